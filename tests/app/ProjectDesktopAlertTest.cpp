@@ -380,6 +380,115 @@ TEST_F(ProjectDesktopAlertTest, ExportingAPageFragmentSaysItIsDoneOrWhyNot)
     }
 }
 
+// The desktop's message boxes, with the test's file in place of the open dialog.
+class TImportUI : public TProjectDesktopUserInterface
+{
+public:
+    QString OpenName;
+    QString AskOpenFileName(const QList<TFileDialogFilter> &, const QString &) override { return OpenName; }
+};
+
+// Answers the message boxes that come one after another, each with the
+// button of its answer, and records their texts.
+class TMessageBoxAnswers
+{
+public:
+    explicit TMessageBoxAnswers(QList<bool> AYes) : FAnswers(std::move(AYes))
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+            auto *box = qobject_cast<TFrm_ConfirmDlg *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == FLast)
+                return;
+            FLast = box;
+            Texts << box->Label1->text();
+            QPushButton *button = box->ButtonOK();
+            if (!FAnswers.isEmpty())
+                button = FAnswers.takeFirst() ? box->ButtonYes() : box->ButtonNo();
+            if (!ClickReachable(button))
+                box->done(mrCancel);
+        });
+        FTimer.start();
+    }
+    QStringList Texts;
+
+private:
+    QList<bool> FAnswers;
+    QPointer<TFrm_ConfirmDlg> FLast;
+    QTimer FTimer;
+};
+
+// Fragments and project files imported from the tree's menu under a page:
+// the user is asked first; a page of another size is taken only when the
+// user says so, a phone or tablet page takes the project's width, and a page
+// of another kind of project is refused with its platform named.
+TEST_F(ProjectDesktopAlertTest, ImportingAFragmentUnderAPageAsksAndTakesOnlyWhatFits)
+{
+    auto ui = std::make_shared<TImportUI>();
+    UseProjectUI(ui);
+    ShowWindow();
+    ASSERT_NE(OpenNewProject(QStringLiteral("Phone.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile"),
+                                                          QStringLiteral("--size"), QStringLiteral("375x667")}),
+              nullptr);
+    const QString tablet = NewProject(QStringLiteral("tablet.bx"), {QStringLiteral("--platform"), QStringLiteral("pad"),
+                                                                     QStringLiteral("--size"), QStringLiteral("768x1024")});
+    const QString web = NewProject(QStringLiteral("site.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
+    ASSERT_FALSE(tablet.isEmpty());
+    ASSERT_FALSE(web.isEmpty());
+    TProjectManager *m = Window->ProjectManager();
+    TBrimPage *home = m->Document()->GetAllPages().first();
+    auto *tree = dynamic_cast<TBrimProjectTree *>(m->Display());
+    ASSERT_NE(tree, nullptr);
+
+    const QString underHome =
+        QStringLiteral("The data will be imported under the selected page \"%1\". Are you sure you want to continue?")
+            .arg(home->Title());
+    const QString otherSize =
+        QStringLiteral("The imported page and current page are different in size. Are you sure you want to import?");
+    const struct
+    {
+        const char *Name;
+        QString File;
+        QList<bool> Answers;
+        QStringList Asked;
+        int ChildPages;
+    } cases[] = {
+        {"not under this page", tablet, {false}, {underHome}, 0},
+        {"not of another size", tablet, {true, false}, {underHome, otherSize}, 0},
+        {"a tablet page", tablet, {true, true}, {underHome, otherSize}, 1},
+        {"a website", web, {true}, {underHome, QStringLiteral("Cannot import this page, because you are trying to "
+                                                              "import a \"Web\" page which is not compatible with "
+                                                              "the current project.")},
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ui->OpenName = c.File;
+        TMessageBoxAnswers answers(c.Answers);
+        QMenu *pages = Window->Menu(QStringLiteral("Pop_Projects"));
+        TBrimTreeViewItem *item = tree->FindTreeViewItem(home);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(UserClickThroughWindow(tree->viewport(), Qt::RightButton, tree->ItemRect(item).center()));
+        ASSERT_TRUE(QTest::qWaitFor([pages] { return pages->isVisible(); }, 60000));
+        QAction *entry = Window->MenuEntry(QStringLiteral("Mu_ImportFragment"));
+        ASSERT_TRUE(entry->isEnabled() && entry->isVisible());
+        const QRect r = pages->actionGeometry(entry);
+        QTest::mouseMove(pages, r.center());
+        UserClick(pages, Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return answers.Texts.size() == c.Asked.size() && !QApplication::activeModalWidget(); }, 60000))
+            << answers.Texts.join(u'|').toStdString();
+        EXPECT_EQ(answers.Texts, c.Asked);
+        EXPECT_EQ(m->WorkerStatus(), TWorkerStatus::psNormal);
+        ASSERT_EQ(home->NodeItems().size(), c.ChildPages);
+    }
+    // The tablet page came in at the phone project's width, at least its height.
+    auto *imported = static_cast<TBrimPage *>(home->NodeItems().constFirst());
+    EXPECT_EQ(imported->PageDocument()->PageSize(), QSize(375, 1024));
+    EXPECT_EQ(imported->PageDocument()->DefaultPageSize(), QSize(375, 667));
+    EXPECT_TRUE(tree->FindTreeViewItem(imported));
+}
+
 TEST(ProjectDesktopAlert, TheInformationPanelIsForLargeFilesAndGoesAway)
 {
     QTemporaryDir dir;

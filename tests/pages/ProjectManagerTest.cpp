@@ -1,5 +1,6 @@
 // The project manager: new, open, save, close and reload through the manager.
 #include "ProjectManagerFixture.h"
+#include "pcommon/pages/UBrimDocumentCompatibile.h"
 #include "support/SmallFileSystem.h"
 
 #include <QScopeGuard>
@@ -305,6 +306,98 @@ TEST_F(ProjectManagerTest, PagePropertiesApplyOnlyWhenTheyDiffer)
     EXPECT_EQ(doc->ProjectParam()->Params.FDefaultPageSize, QSize(414, 896));
     EXPECT_EQ(Receiver.Events.mid(0, 1), QStringList{"pagechange:1"});
     EXPECT_EQ(Receiver.Events.last(), "pagechange:4");
+}
+
+// Page properties given to every page of a team project reach only the pages
+// whose edit lock the user holds; the project is backed up first.
+TEST_F(ProjectManagerTest, PagePropertiesForAllPagesOfATeamProjectSkipOthersLocks)
+{
+    RegisterCurrentUserProvider([] { return TBrimNodeUser{QStringLiteral("42"), QStringLiteral("me"), QString()}; });
+    auto reset = qScopeGuard([] {
+        RegisterCurrentUserProvider(nullptr);
+        CurrentProjectType = ptPersonalProject;
+    });
+    CurrentProjectType = ptTeamProject;
+    TBrimProjectParams params = Params(MtMobile, QSize(375, 667));
+    params.FProjectTitle = QStringLiteral("Crew");
+    auto m = NewManager();
+    ASSERT_TRUE(m->CreateNew(nullptr, nullptr, params));
+    TBrimDocument *doc = m->Document();
+    TBrimPage *mine = doc->GetAllPages().first();
+    ASSERT_TRUE(mine->IsLockedEditor());
+    TBrimPage *theirs = doc->AddPage(doc->MainModule(), "Theirs");
+    TEnterprisePageLockInfo lock;
+    lock.PageID = theirs->ID();
+    lock.UserID = 7;
+    theirs->SetLockEidtorInfo(lock);
+    TBrimPage *unlocked = doc->AddPage(doc->MainModule(), "Nobody's");
+    unlocked->SetLockEidtorInfo(TEnterprisePageLockInfo());
+    ASSERT_FALSE(theirs->IsLockedEditor());
+    ASSERT_FALSE(unlocked->IsLockedEditor());
+
+    TPageProperties wide;
+    wide.BackgroundColor = doc->ProjectParam()->Params.FBackgroundColor;
+    wide.FontSize = doc->ProjectParam()->Params.FDefaultFontSize;
+    wide.PageSize = QSize(414, 896);
+    ASSERT_TRUE(m->Properities()->SetPagePropertites(wide, true, {PageSize}));
+    EXPECT_EQ(mine->PageDocument()->PageSize(), QSize(414, 896));
+    for (TBrimPage *page : {theirs, unlocked})
+        EXPECT_EQ(page->PageDocument()->PageSize(), QSize(375, 667)) << page->Title().toStdString();
+    EXPECT_EQ(doc->ProjectParam()->Params.FDefaultPageSize, QSize(414, 896));
+    ASSERT_FALSE(m->BackupManager()->BackupList().isEmpty());
+    EXPECT_EQ(m->BackupManager()->BackupList().first()->BackupMode(), bmAdjustment);
+}
+
+// An older file is written back in the current format while it opens, after
+// its old bytes went to the backups; when that write fails the open fails
+// with its own message, no project is open and the file is as it was.
+TEST_F(ProjectManagerTest, AnOlderFileIsUpgradedOnOpeningOrNotOpenedAtAll)
+{
+    InstallDocumentUpgrade();
+    QString id;
+    {
+        auto saved = SavedProject("Old.bl");
+        id = saved->ID();
+    }
+    const QString file = Path("Old.bl");
+    const QByteArray current = brim::test::ReadFile(file);
+    QByteArray index = Entry(current, QStringLiteral("Main.blk"));
+    ASSERT_TRUE(index.contains("<projectParam version=\"2.9\" minAllowVersion=\"2.9\""));
+    ASSERT_TRUE(index.contains("<pageParam version=\"5.3\" minAllowVersion=\"5.3\""));
+    index.replace("<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
+                  "<projectParam version=\"2.4\" minAllowVersion=\"2.1\"");
+    index.replace("<pageParam version=\"5.3\" minAllowVersion=\"5.3\"",
+                  "<pageParam version=\"4.9\" minAllowVersion=\"4.1\"");
+    const QByteArray old = WithEntry(current, QStringLiteral("Main.blk"), index);
+    ASSERT_TRUE(brim::test::WriteFile(file, old));
+
+    const QString name = QFileInfo(file).fileName();
+    SetFileWriteTestHooks({[name](const QString &ATarget) { return QFileInfo(ATarget).fileName() == name ? 0 : -1; },
+                           {}});
+    auto failing = NewManager();
+    EXPECT_FALSE(failing->OpenProject(nullptr, nullptr, file, true));
+    SetFileWriteTestHooks({});
+    // (The table's text lacks the blank that ends the quoted one.)
+    ASSERT_EQ(Alerts().size(), 1);
+    EXPECT_EQ(Alerts().first().trimmed(), QStringLiteral("Failed to load project. Please restart Brimlake and try again."));
+    EXPECT_EQ(failing->Document(), nullptr);
+    EXPECT_EQ(brim::test::ReadFile(file), old);
+
+    auto m = NewManager();
+    m->SetIsUseBackup(true);
+    ASSERT_TRUE(m->OpenProject(nullptr, nullptr, file, true)) << Alerts().join('|').toStdString();
+    EXPECT_TRUE(Entry(brim::test::ReadFile(file), QStringLiteral("Main.blk"))
+                    .contains("<projectParam version=\"2.9\" minAllowVersion=\"2.9\""));
+    QStringList modes;
+    for (const QString &f : GetFilesByExt(GetBackupDir(), BrimBackupExtension)) {
+        if (!f.contains(id))
+            continue;
+        const QByteArray backup = brim::test::ReadFile(f);
+        if (Entry(backup, QStringLiteral("Main.blk")) == index)
+            modes << QString::fromUtf8(Entry(backup, QStringLiteral("Brim.property")));
+    }
+    ASSERT_EQ(modes.size(), 1) << "the old bytes are backed up once";
+    EXPECT_TRUE(modes.first().contains(QStringLiteral("BackupMode=bmProjectCovert\r\n"))) << modes.first().toStdString();
 }
 
 TEST_F(ProjectManagerTest, RemovingAPageCleansItsMasterReferencesFirst)
