@@ -400,6 +400,29 @@ TEST_F(ProjectManagerTest, AnOlderFileIsUpgradedOnOpeningOrNotOpenedAtAll)
     EXPECT_TRUE(modes.first().contains(QStringLiteral("BackupMode=bmProjectCovert\r\n"))) << modes.first().toStdString();
 }
 
+// A project opened to start a new one loses its file name and counts as
+// changed; for a team project the team workspace records its own file and
+// the name is left to it.
+TEST_F(ProjectManagerTest, ANewNameLeavesAPersonalProjectUnsavedAndATeamOneToTheTeam)
+{
+    auto m = SavedProject("Template.bl");
+    ASSERT_FALSE(m->CanSave());
+    QList<TProjectManager *> recorded;
+    RegisterTeamFileRecorder([&recorded](TProjectManager *AManager) { recorded << AManager; });
+    auto reset = qScopeGuard([] { RegisterTeamFileRecorder(nullptr); });
+
+    m->SetFileName(QString(), true);
+    EXPECT_EQ(recorded, QList<TProjectManager *>{m.get()});
+    EXPECT_EQ(m->FileName(), Path("Template.bl"));
+    EXPECT_FALSE(m->CanSave());
+
+    m->SetFileName(QString(), false);
+    EXPECT_EQ(recorded.size(), 1);
+    EXPECT_TRUE(m->FileName().isEmpty());
+    EXPECT_TRUE(m->CanSave());
+    EXPECT_TRUE(m->CanSaveAs());
+}
+
 TEST_F(ProjectManagerTest, RemovingAPageCleansItsMasterReferencesFirst)
 {
     auto m = SavedProject("Refs.bl");

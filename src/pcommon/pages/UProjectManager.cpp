@@ -35,6 +35,12 @@ TTeamFileTitleReader &TeamFileTitleReader()
     return reader;
 }
 
+TTeamFileRecorder &TeamFileRecorder()
+{
+    static TTeamFileRecorder recorder;
+    return recorder;
+}
+
 } // namespace
 
 void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker, TTeamFileTitleReader ATitleReader)
@@ -42,6 +48,8 @@ void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker, TTeamFileTitleReader A
     TeamFilePathMaker() = std::move(AMaker);
     TeamFileTitleReader() = std::move(ATitleReader);
 }
+
+void RegisterTeamFileRecorder(TTeamFileRecorder ARecorder) { TeamFileRecorder() = std::move(ARecorder); }
 
 std::optional<TProjectFileStamp> TProjectFileStamp::Of(const QString &AFileName)
 {
@@ -258,9 +266,13 @@ QString TProjectManager::GetProjectCaption() const
 
 void TProjectManager::SetFileName(const QString &AFileName, bool AIsTeamProject)
 {
-    // Team files are recorded by the team synchronisation itself.
-    if (AIsTeamProject)
+    // A team project gets its own team file from the team workspace; the
+    // file it was opened from stays as it is.
+    if (AIsTeamProject) {
+        if (TeamFileRecorder() && FDocument)
+            TeamFileRecorder()(this);
         return;
+    }
     FFileName = AFileName;
     if (FDocument)
         FDocument->SetIsModified(true);

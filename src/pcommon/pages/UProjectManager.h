@@ -49,6 +49,11 @@ using TTeamFilePathMaker = std::function<QString(const QString &ATitle, const QS
 // The project title a team file's name carries.
 using TTeamFileTitleReader = std::function<QString(const QString &AFilePath)>;
 void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker, TTeamFileTitleReader ATitleReader = {});
+class TProjectManager;
+// Makes the open project a local team file of its own (a project opened to
+// start a new team project). The team workspace installs it.
+using TTeamFileRecorder = std::function<void(TProjectManager *AManager)>;
+void RegisterTeamFileRecorder(TTeamFileRecorder ARecorder);
 
 // What a project file looked like on disk when this program last read or
 // wrote it: a save notices another writer by a difference.

@@ -80,6 +80,7 @@ void TProjectHelper::RegisterTeamFilePaths()
             return TEnterpriseFileManager::I().MakeFilePath(ATitle, AID, ASyncID);
         },
         [](const QString &AFilePath) { return TEnterpriseFileManager::GetFileTitleName(AFilePath); });
+    RegisterTeamFileRecorder([](TProjectManager *AManager) { TProjectHelper(AManager).EnterpriseUpdateToTeamFile(false); });
 }
 
 void TProjectHelper::EnterpriseShowAlert(const QString &AHintStr)
