@@ -10,6 +10,7 @@
 #include "app/UAppProjectUserInterface.h"
 #include "app/UNewProjectTemplateSource.h"
 #include "navigation/FormNewTemplatePage.h"
+#include "options/UBrimLakeOptions.h"
 #include "navigation/FormProjectExamples.h"
 #include "navigation/UBrimPlatformTiles.h"
 #include "navigation/FormTemplateUpload.h"
@@ -459,6 +460,8 @@ TEST_F(MainWindowTemplatesTest, ANewTeamProjectFromATemplateIsATeamFileOfItsOwn)
     const QString teamFolder = TEnterpriseFileManager::I().GetFileFolder();
     QDir(teamFolder).removeRecursively();
     auto reset = qScopeGuard([teamFolder] {
+        // The start page opens on the tab the user left it on: the next test's on the personal one.
+        GetAppOption()->StartupProjectTypeIndex = 0;
         RegisterTeamFilePathMaker(nullptr);
         RegisterTeamFileRecorder(nullptr);
         CurrentProjectType = ptPersonalProject;
