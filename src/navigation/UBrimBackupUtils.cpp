@@ -31,7 +31,7 @@ void TBackupUtils::ShowProjectHistory(TProjectManager *AManager, const std::func
     }
     if (!copy)
         return;
-    if (!AManager || !backups->Manager() || AManager->IsTeamProject())
+    if (!AManager || !backups->Manager() || copy->ProjectType() == ptTeamProject)
         backups->RestoreProjectByGlobal(copy.get(), copy->ProjectPath(), AProc);
     else
         backups->RestoreProject(copy.get());

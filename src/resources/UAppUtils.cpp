@@ -52,6 +52,7 @@ QString GetFlowCacheDir() { return userData("cache/UIFlow"); }
 QString GetRecentThumbDir() { return userData("cache/Recent"); }
 QString GetConfigDir() { return userData("config"); }
 QString GetSyncDir() { return userData("sync"); }
+QString GetEnterpriseDir() { return userData("enterprise"); }
 QString GetSyncRecordFile() { return join(GetSyncDir(), "syncRecord.xml"); }
 QString GetPreviewDir() { return userData("preview"); }
 QString GetComStyleLibrarysDir() { return userData("comStyleLibrarys/"); }

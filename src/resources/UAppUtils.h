@@ -25,6 +25,7 @@ QString GetFlowCacheDir();      // <user data>/cache/UIFlow
 QString GetRecentThumbDir();    // <user data>/cache/Recent
 QString GetConfigDir();
 QString GetSyncDir();
+QString GetEnterpriseDir();     // <user data>/enterprise: the local team project files
 QString GetSyncRecordFile();    // <user data>/sync/syncRecord.xml
 QString GetPreviewDir();
 QString GetComStyleLibrarysDir(); // <user data>/comStyleLibrarys/ (with the trailing "/")

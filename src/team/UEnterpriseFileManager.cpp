@@ -55,7 +55,7 @@ TEnterpriseFileManager &TEnterpriseFileManager::I()
 
 QString TEnterpriseFileManager::GetFileFolder() const
 {
-    return GetUserDataDir() + QStringLiteral("/enterprise");
+    return GetEnterpriseDir();
 }
 
 bool TEnterpriseFileManager::IsValidGuid(const QString &AGuid)

@@ -2,6 +2,7 @@
 // project's backups, and with no project every project's backups restored
 // into a file that then opens.
 #include "MainWindowFixture.h"
+#include "support/TestSupport.h"
 #include "support/UserInput.h"
 
 #include "navigation/FormProjectBackup.h"
@@ -116,6 +117,43 @@ TEST_F(MainWindowBackupsTest, WithoutAProjectABackupIsRestoredIntoAFileThatOpens
     ASSERT_TRUE(QFile::exists(restored));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() != nullptr; }, 60000));
     EXPECT_EQ(QFileInfo(Window->ProjectManager()->FileName()).fileName(), QStringLiteral("Restored.bl"));
+}
+
+// A project whose file lies among the local team files counts as a team
+// project in the backups, whatever its copy says: the dialog shows it in
+// braces and exports the chosen copy into a file the user names; the open
+// project's own file is not written over.
+TEST_F(MainWindowBackupsTest, ACopyOfALocalTeamFileIsExportedNotRestoredOverIt)
+{
+    const QString made = NewProject(QStringLiteral("Crew.bl"));
+    ASSERT_FALSE(made.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(GetEnterpriseDir()));
+    const QString teamFile = GetEnterpriseDir() + QStringLiteral("/Crew.bl");
+    ASSERT_TRUE(QFile::copy(made, teamFile));
+    ASSERT_TRUE(Window->OpenProjectFromFile(teamFile, true));
+    ASSERT_FALSE(Window->ProjectManager()->IsTeamProject()) << "the file itself holds no team data";
+    SetBackupClock([] { return QDateTime(QDate(2026, 4, 4), QTime(10, 0, 0)); });
+    TBackupEntry *entry = Window->ProjectManager()->BackupManager()->ForceBackup(bmNormal);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->ProjectType(), ptTeamProject);
+    const QByteArray before = brim::test::ReadFile(teamFile);
+    UI->SaveName = Dir.filePath(QStringLiteral("Exported"));
+    ChooseBackups([](TFrmProjectHistory *dialog) {
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Lst_HistoryRecord->count() == 1; }, 60000));
+        const bool asTeam = dialog->Txt_Name->text() == QStringLiteral("{ Crew }");
+        EXPECT_TRUE(asTeam) << dialog->Txt_Name->text().toStdString();
+        if (!asTeam) {
+            brim::test::UserClick(dialog->Btn_Cancel, Qt::LeftButton);
+            return;
+        }
+        EXPECT_EQ(dialog->Btn_Ok->text(), QStringLiteral("Export to BL file"));
+        brim::test::UserClick(dialog->Btn_Ok, Qt::LeftButton);
+    });
+    const QString exported = Dir.filePath(QStringLiteral("Exported.bl"));
+    EXPECT_TRUE(TProjectManager::ValidateFileFormat(exported));
+    EXPECT_EQ(brim::test::ReadFile(teamFile), before) << "the open project's file is not written over";
+    ASSERT_TRUE(Window->ProjectManager());
+    EXPECT_EQ(Window->ProjectManager()->FileName(), teamFile);
 }
 
 } // namespace

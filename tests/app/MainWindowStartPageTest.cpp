@@ -201,6 +201,10 @@ TEST_F(MainWindowStartPage, TheDemoLinkOpensTheShippedDemo)
     for (TBrimPage *page : m->Document()->GetAllPages())
         titles << page->Title();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Welcome"), QStringLiteral("Sign in"), QStringLiteral("Home")}));
+    // The demo is shown read-only and is no recent project of the user's.
+    ASSERT_NE(m->Display(), nullptr);
+    EXPECT_EQ(m->Display()->GetProjectStatus(), TProjectStatus::psReadonly);
+    EXPECT_FALSE(THistoryProjectManager::Instance()->HistoryList().contains(m->FileName(), Qt::CaseInsensitive));
 }
 
 TEST_F(MainWindowStartPage, ActionsAreTheKitsButtonsWithPictures)

@@ -2,6 +2,8 @@
 // project upgraded into a collaboration project (asked, upgraded, confirmed),
 // and the revisions of a team project.
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
+#include "navigation/FormProjectRenameDlg.h"
 #include "support/UserInput.h"
 
 #include "dialogs/UDialogForm.h"
@@ -35,6 +37,8 @@
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "libs/vxcoms/VXControls.h"
 #include "navigation/FrameProjectPanel.h"
+#include "navigation/UBrimProjectTree.h"
+#include "pcommon/pages/UHistoryProjectManager.h"
 #include "team/members/UEnterpriseProjectContributors.h"
 
 namespace {
@@ -351,6 +355,45 @@ TEST_F(MainWindowTeamFilesTest, ExportingATeamProjectGivesAPersonalCopy)
     EXPECT_FALSE(TeamFilesIndexID(copy).isEmpty());
     EXPECT_EQ(ReadProjectFile(teamFile), team) << "the team file is untouched";
     EXPECT_TRUE(Window->ProjectManager()->IsTeamProject()) << "the team project stays open";
+}
+
+// A team project renamed at the root of its tree (F2, the new name typed
+// into the rename box, OK) and saved with Ctrl+S: its team file takes the name made from the new title,
+// the old file is gone, the Reopen list and the caption follow.
+TEST_F(MainWindowTeamFilesTest, RenamingATeamProjectAndSavingMovesItsFile)
+{
+    const QString teamID = QStringLiteral("ABABABAB-BBBB-CCCC-DDDD-EEEEEEEEEEEF");
+    const QString teamFile = TEnterpriseFileManager::I().MakeFilePath(QStringLiteral("Shop"), teamID,
+                                                                      QStringLiteral("sync-7"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(teamFile).absolutePath()));
+    ASSERT_TRUE(brim::test::WriteFile(teamFile, TeamFilesTeamContainer(teamID)));
+    ASSERT_TRUE(Window->OpenProjectFromFile(teamFile, true));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() && Window->ProjectManager()->IsTeamProject(); },
+                                60000));
+    TProjectManager *project = Window->ProjectManager();
+    auto *tree = Window->MainProjectPanel()->findChild<TBrimProjectTree *>();
+    ASSERT_TRUE(tree && tree->RootItem());
+    const QRect root = tree->visualRect(tree->TreeModel()->IndexOf(tree->RootItem()));
+    brim::test::UserClick(tree->viewport(), Qt::LeftButton, {}, root.center());
+    bool renamed = false;
+    auto box = brim::test::DriveModal<TFrm_ProjectRenameDlg>(renamed, [](TFrm_ProjectRenameDlg *ADlg) {
+        QTest::keyClick(ADlg->Edt_ProjectTitle, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ADlg->Edt_ProjectTitle, QStringLiteral("Garden"));
+        brim::test::ClickReachable(ADlg->Btn_OK);
+    });
+    QTest::keyClick(tree, Qt::Key_F2);
+    EXPECT_TRUE(renamed);
+    ASSERT_TRUE(QTest::qWaitFor([project] { return project->Name() == QStringLiteral("Garden"); }, 60000))
+        << project->Name().toStdString();
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
+    ASSERT_TRUE(QTest::qWaitFor([project] { return !project->CanSave(); }, 60000));
+    const QString moved = TEnterpriseFileManager::I().MakeFilePath(QStringLiteral("Garden"), teamID,
+                                                                   QStringLiteral("sync-7"));
+    EXPECT_EQ(project->FileName(), moved);
+    EXPECT_TRUE(TProjectManager::ValidateFileFormat(moved));
+    EXPECT_FALSE(QFileInfo::exists(teamFile));
+    EXPECT_EQ(THistoryProjectManager::Instance()->HistoryList().value(0), moved);
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("{ Garden }"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "app/UAppProjectUserInterface.h"
 #include "app/UNewProjectTemplateSource.h"
 #include "navigation/FormNewTemplatePage.h"
+#include "options/UBrimLakeOptions.h"
 #include "navigation/FormProjectExamples.h"
 #include "navigation/UBrimPlatformTiles.h"
 #include "navigation/FormTemplateUpload.h"
@@ -22,6 +23,9 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VxTabButtons.h"
+#include "team/UEnterpriseFileManager.h"
+#include "team/sync/UProjectEnterpriseHelper.h"
 #include "resources/UAppUtils.h"
 #include "support/TestSupport.h"
 #include "talvik/TalvikHttpUtils.h"
@@ -37,6 +41,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -445,6 +450,107 @@ TEST_F(MainWindowTemplatesTest, ANewProjectIsMadeFromAServiceTemplate)
             t = r;
     ASSERT_TRUE(t);
     EXPECT_TRUE(t->IsDownload());
+}
+
+// A new team project started from a template becomes a team file of its own:
+// the downloaded template is never the file the team project is saved to.
+TEST_F(MainWindowTemplatesTest, ANewTeamProjectFromATemplateIsATeamFileOfItsOwn)
+{
+    TProjectHelper::RegisterTeamFilePaths();
+    const QString teamFolder = TEnterpriseFileManager::I().GetFileFolder();
+    QDir(teamFolder).removeRecursively();
+    auto reset = qScopeGuard([teamFolder] {
+        // The start page opens on the tab the user left it on: the next test's on the personal one.
+        GetAppOption()->StartupProjectTypeIndex = 0;
+        RegisterTeamFilePathMaker(nullptr);
+        RegisterTeamFileRecorder(nullptr);
+        CurrentProjectType = ptPersonalProject;
+        QDir(teamFolder).removeRecursively();
+    });
+    TNewProjectTemplateSource source;
+    RegisterNewProjectTemplates(&source);
+    auto unregister = qScopeGuard([] { RegisterNewProjectTemplates(nullptr); });
+    TTemplateUploadOptions o;
+    o.TemplateType = ttProjectTemplate;
+    o.Title = QStringLiteral("Crew site");
+    o.ProjectCategory = QStringLiteral("2");
+    o.TemplatePlatform = MtWeb;
+    o.TemplateWidth = 800;
+    o.TemplateHeight = 600;
+    o.TemplatePageCount = 1;
+    TCallbackInfo up{-100, {}};
+    TTemplateManager::I().Upload(Window.get(), brim::test::FixturePath("brimtool/play.bl"), o,
+                                 [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
+    ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+
+    ASSERT_TRUE(Window->StartupFrame() && Window->StartupFrame()->isVisible());
+    bool drove = false;
+    Window->OnNewProjectDialog = [&](QDialog *d) {
+        auto *dlg = qobject_cast<TFrm_NewProject2 *>(d);
+        if (!dlg)
+            return int(mrCancel);
+        dlg->SetProjectPlatform(MtWeb);
+        QTimer::singleShot(0, dlg, [&drove, dlg] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+            brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton); // "Select template"
+            ASSERT_TRUE(dlg->TemplatesShown());
+            int row = -1;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (int i = 0; i < dlg->Lst_Template->count(); ++i)
+                        if (dlg->Lst_Template->item(i)->text() == QStringLiteral("Crew site"))
+                            row = i;
+                    return row > 0;
+                },
+                60000));
+            QListWidgetItem *item = dlg->Lst_Template->item(row);
+            brim::test::UserClick(dlg->Lst_Template->viewport(), Qt::LeftButton, {},
+                                  dlg->Lst_Template->visualItemRect(item).center());
+            brim::test::UserClick(dlg->Btn_OK, Qt::LeftButton);
+            drove = true;
+        });
+        return dlg->exec();
+    };
+    TVxTabButtonBar *tabs = Window->StartupFrame()->Tab_Collaboration;
+    ASSERT_EQ(tabs->ItemCount(), 2);
+    brim::test::UserClick(tabs->Items().at(1), Qt::LeftButton);
+    QAbstractButton *newTeam = Window->StartupFrame()->Btn_NewCollaboration;
+    ASSERT_TRUE(QTest::qWaitFor([newTeam] { return newTeam->isVisible(); }, 60000));
+    brim::test::UserClick(newTeam, Qt::LeftButton);
+    ASSERT_TRUE(drove);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() && Window->ProjectManager()->Document(); },
+                                60000));
+    const TAbstractTemplate *t = nullptr;
+    for (TAbstractTemplate *r : TTemplateManager::I().File().TemplatesOfType(ttProjectTemplate))
+        if (r->Title == QStringLiteral("Crew site"))
+            t = r;
+    ASSERT_TRUE(t && t->IsDownload());
+    const QString downloaded = t->LocalFilePath();
+    const QByteArray templateBytes = brim::test::ReadFile(downloaded);
+
+    TProjectManager *m = Window->ProjectManager();
+    ASSERT_TRUE(m->IsTeamProject());
+    EXPECT_EQ(CurrentProjectType, ptTeamProject);
+    EXPECT_TRUE(m->FileName().startsWith(teamFolder)) << m->FileName().toStdString();
+    EXPECT_TRUE(m->FileName().endsWith(QStringLiteral(".blt"))) << m->FileName().toStdString();
+    EXPECT_TRUE(Window->windowTitle().contains(QStringLiteral("{ "))) << Window->windowTitle().toStdString();
+    QStringList titles;
+    m->Document()->TraverseAllPages([&titles](TBrimPage *APage) { titles << APage->Title(); });
+    EXPECT_EQ(titles, QStringList{"Play"}) << "the template's own page";
+
+    // An edit saved with Ctrl+S goes to the team file, not to the template.
+    auto *tree = dynamic_cast<TBrimProjectTree *>(m->Display());
+    ASSERT_TRUE(tree);
+    TBrimTreeViewItem *row = tree->FindTreeViewItem(m->Document()->GetAllPages().constFirst());
+    ASSERT_TRUE(row);
+    brim::test::UserClick(tree->viewport(), Qt::LeftButton, {}, tree->ItemRect(row).center());
+    QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(m->Document()->GetAllPages().size(), 2);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
+    ASSERT_TRUE(QTest::qWaitFor([m] { return !m->CanSave(); }, 60000));
+    EXPECT_TRUE(m->FileName().startsWith(teamFolder)) << m->FileName().toStdString();
+    EXPECT_EQ(brim::test::ReadFile(downloaded), templateBytes) << "the template is not written";
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // information panel while a large file opens.
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
+#include "support/SmallFileSystem.h"
+#include "support/TestSupport.h"
 #include "support/UserInput.h"
 
 #include "app/FormMain.h"
@@ -10,6 +12,8 @@
 #include "dialogs/FormConfirmDlg.h"
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "navigation/UBrimProjectTree.h"
+#include "pcommon/pages/UBackupManager.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UBrimZipFile.h"
@@ -18,13 +22,15 @@
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "talvik/TalvikSystemUtils.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTest>
 #include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -333,6 +339,296 @@ TEST_F(ProjectDesktopAlertTest, APictureThatCannotBeCachedStopsTheOpenWithItsRea
         << text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(cacheFile));
     EXPECT_TRUE(!Window->ProjectManager() || Window->ProjectManager()->FileName() != path);
+// The question about a file changed elsewhere, as the program asks it.
+class TChangedFileUI : public TSaveAsProjectUI
+{
+public:
+    TFileChangedAnswer AskFileChangedOnDisk(const QString &AText) override
+    {
+        return TProjectDesktopUserInterface().AskFileChangedOnDisk(AText);
+    }
+};
+
+QStringList PageTitlesOf(TBrimDocument *ADoc)
+{
+    QStringList titles;
+    for (TBrimPage *page : ADoc->GetAllPages())
+        titles << page->Title();
+    return titles;
+}
+
+QStringList StoredPageTitles(const QString &AFile)
+{
+    QBuffer bytes;
+    bytes.setData(ReadFile(AFile));
+    bytes.open(QIODevice::ReadOnly);
+    TBrimDocument doc;
+    doc.Open(bytes, omRead, QString());
+    return PageTitlesOf(&doc);
+}
+
+// Reload chosen at Ctrl+S for a project file that another program replaced
+// by one of a newer format: no file changes, a message says why, and the
+// window keeps the user's version, still unsaved and also in the backups.
+TEST_F(ProjectDesktopAlertTest, AReloadOfAFileOfANewerFormatChangesNoFileAndSaysWhy)
+{
+    UseProjectUI(std::make_shared<TChangedFileUI>());
+    ShowWindow();
+    ASSERT_NE(OpenNewProject(QStringLiteral("Shared.bl")), nullptr);
+    TProjectManager *m = Window->ProjectManager();
+    const QString file = m->FileName();
+    // The user adds a page: Ctrl+Return on the open page's row of the tree.
+    auto *tree = dynamic_cast<TBrimProjectTree *>(m->Display());
+    ASSERT_NE(tree, nullptr);
+    TBrimTreeViewItem *row = tree->FindTreeViewItem(m->Document()->GetAllPages().constFirst());
+    ASSERT_NE(row, nullptr);
+    UserClick(tree->viewport(), Qt::LeftButton, {}, tree->ItemRect(row).center());
+    QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
+    const QStringList mine = PageTitlesOf(m->Document());
+    ASSERT_EQ(mine.size(), 2);
+    ASSERT_TRUE(m->CanSave());
+
+    // The other program's version: a newer format, its first page renamed.
+    TBrimZipFile zip;
+    zip.Open(ReadFile(file), true);
+    QByteArray index = zip.Read(QStringLiteral("Main.blk"));
+    ASSERT_TRUE(index.contains("<projectParam version=\"2.9\" minAllowVersion=\"2.9\""));
+    index.replace("<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
+                  "<projectParam version=\"9.0\" minAllowVersion=\"9.0\"");
+    const QByteArray firstName = QByteArray("name=\"") + mine.constFirst().toUtf8() + QByteArray("\"");
+    index.replace(firstName, QByteArray("name=\"Theirs\""));
+    zip.Write(QStringLiteral("Main.blk"), index);
+    const QByteArray theirs = zip.Close();
+    ASSERT_TRUE(brim::test::WriteFile(file + QStringLiteral(".new"), theirs));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(file + QStringLiteral(".new"), file));
+
+    QString question, shown;
+    bool asked = false, told = false;
+    std::unique_ptr<QTimer> tell;
+    auto ask = DriveModal<TFrm_Dialog>(asked, [&](TFrm_Dialog *ADlg) {
+        auto *box = qobject_cast<TFrm_ConfirmDlg *>(ADlg);
+        question = box ? box->Label1->text() : QStringLiteral("another dialog");
+        tell = DriveModal<TFrm_Dialog>(told, [&shown](TFrm_Dialog *AAlert) {
+            auto *alert = qobject_cast<TFrm_ConfirmDlg *>(AAlert);
+            shown = alert ? alert->Label1->text() : QStringLiteral("another dialog");
+            ClickReachable(AAlert->ButtonOK());
+        });
+        EXPECT_EQ(ADlg->ButtonYes()->text(), QStringLiteral("Reload"));
+        ClickReachable(ADlg->ButtonYes());
+    });
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told && !QApplication::activeModalWidget(); }, 60000))
+        << "asked: " << asked << " " << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("\"Shared.bl\" was changed by another program")))
+        << question.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Reload project exception occurred!"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("This file is made by a higher version of Brimlake.")))
+        << shown.toStdString();
+    EXPECT_EQ(ReadFile(file), theirs) << "the other version stays on disk";
+    ASSERT_EQ(Window->ProjectManager(), m);
+    EXPECT_EQ(PageTitlesOf(m->Document()), mine);
+    EXPECT_TRUE(m->CanSave());
+    EXPECT_TRUE(Window->Action(QStringLiteral("Act_ProjectSave"))->isEnabled());
+    const QList<TBackupEntry *> &backups = m->BackupManager()->BackupList();
+    ASSERT_FALSE(backups.isEmpty());
+    EXPECT_EQ(backups.constFirst()->BackupMode(), bmSynchronize);
+    EXPECT_EQ(StoredPageTitles(backups.constFirst()->BackupFilename()), mine);
+}
+
+// A read-only project chosen with Open opens for editing, its flag
+// cleared; one on a read-only disk keeps the flag and is explained.
+TEST_F(ProjectDesktopAlertTest, AReadOnlyProjectOpensUnlessItMustStayReadOnly)
+{
+    ShowWindow();
+    const QString locked = NewProject(QStringLiteral("Locked.bl"));
+    ASSERT_FALSE(locked.isEmpty());
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(locked, readOnly));
+    Window->OnAskOpenFileName = [locked] { return locked; };
+    {
+        // Any message box is a refusal: closed, and its text reported.
+        bool boxed = false;
+        QString boxText;
+        auto refusal = DriveModal<TFrm_Dialog>(boxed, [&boxText](TFrm_Dialog *ADlg) {
+            auto *box = qobject_cast<TFrm_ConfirmDlg *>(ADlg);
+            boxText = box ? box->Label1->text() : QStringLiteral("another dialog");
+            ClickReachable(ADlg->ButtonOK());
+        });
+        ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == locked; }, 60000))
+            << boxText.toStdString();
+        EXPECT_FALSE(boxed) << boxText.toStdString();
+    }
+    EXPECT_FALSE(TProjectManager::IsReadOnlyFile(locked));
+
+    TSmallFileSystem disk(8 * 1024 * 1024);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QString stuck = disk.FilePath(QStringLiteral("Stuck.bl"));
+    ASSERT_TRUE(QFile::copy(locked, stuck));
+    ASSERT_TRUE(QFile::setPermissions(stuck, readOnly));
+    ASSERT_TRUE(disk.SetReadOnly(true));
+    auto writable = qScopeGuard([&disk] { disk.SetReadOnly(false); });
+    Window->OnAskOpenFileName = [stuck] { return stuck; };
+    const QString text = MessageOf([this] {
+        ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
+    });
+    EXPECT_EQ(text, QStringLiteral("File cannot be opened because it is read only. Please remove the read-only "
+                                   "attribute and try again."));
+    EXPECT_TRUE(!Window->ProjectManager() || Window->ProjectManager()->FileName() != stuck);
+    EXPECT_TRUE(TProjectManager::IsReadOnlyFile(stuck));
+}
+
+// A page exported as a fragment from the tree's menu: the outcome is told,
+// a failure with the fixed text and the reason under it.
+TEST_F(ProjectDesktopAlertTest, ExportingAPageFragmentSaysItIsDoneOrWhyNot)
+{
+    ShowWindow();
+    ASSERT_NE(OpenNewProject(QStringLiteral("Parts.bl")), nullptr);
+    auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+    ASSERT_NE(tree, nullptr);
+    TBrimTreeViewItem *page = tree->FindTreeViewItem(Window->ProjectManager()->Document()->GetAllPages().first());
+    ASSERT_NE(page, nullptr);
+    const struct
+    {
+        const char *Name;
+        QString Target;
+        QString Shown;
+        bool Written;
+    } cases[] = {
+        {"written", Dir.filePath(QStringLiteral("page.bx")), QStringLiteral("Export completed."), true},
+        {"below a plain file", WriteFile(QStringLiteral("plain"), "x") + QStringLiteral("/page.bx"),
+         QStringLiteral("Export error."), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        UI->SaveName = c.Target;
+        const QString text = MessageOf([&] {
+            QMenu *pages = Window->Menu(QStringLiteral("Pop_Projects"));
+            ASSERT_TRUE(UserClickThroughWindow(tree->viewport(), Qt::RightButton, tree->ItemRect(page).center()));
+            ASSERT_TRUE(QTest::qWaitFor([pages] { return pages->isVisible(); }, 60000));
+            QAction *entry = Window->MenuEntry(QStringLiteral("Mu_ExportFragment"));
+            ASSERT_TRUE(entry->isEnabled() && entry->isVisible());
+            const QRect r = pages->actionGeometry(entry);
+            QTest::mouseMove(pages, r.center());
+            UserClick(pages, Qt::LeftButton, {}, r.center());
+        });
+        EXPECT_TRUE(text.startsWith(c.Shown)) << text.toStdString();
+        EXPECT_EQ(TProjectManager::ValidateFileFormat(c.Target), c.Written);
+        if (!c.Written)
+            EXPECT_GT(text.size(), c.Shown.size() + 1) << "the reason is given: " << text.toStdString();
+    }
+}
+
+// The desktop's message boxes, with the test's file in place of the open dialog.
+class TImportUI : public TProjectDesktopUserInterface
+{
+public:
+    QString OpenName;
+    QString AskOpenFileName(const QList<TFileDialogFilter> &, const QString &) override { return OpenName; }
+};
+
+// Answers the message boxes that come one after another, each with the
+// button of its answer, and records their texts.
+class TMessageBoxAnswers
+{
+public:
+    explicit TMessageBoxAnswers(QList<bool> AYes) : FAnswers(std::move(AYes))
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+            auto *box = qobject_cast<TFrm_ConfirmDlg *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == FLast)
+                return;
+            FLast = box;
+            Texts << box->Label1->text();
+            QPushButton *button = box->ButtonOK();
+            if (!FAnswers.isEmpty())
+                button = FAnswers.takeFirst() ? box->ButtonYes() : box->ButtonNo();
+            if (!ClickReachable(button))
+                box->done(mrCancel);
+        });
+        FTimer.start();
+    }
+    QStringList Texts;
+
+private:
+    QList<bool> FAnswers;
+    QPointer<TFrm_ConfirmDlg> FLast;
+    QTimer FTimer;
+};
+
+// Fragments and project files imported from the tree's menu under a page:
+// the user is asked first; a page of another size is taken only when the
+// user says so, a phone or tablet page takes the project's width, and a page
+// of another kind of project is refused with its platform named.
+TEST_F(ProjectDesktopAlertTest, ImportingAFragmentUnderAPageAsksAndTakesOnlyWhatFits)
+{
+    auto ui = std::make_shared<TImportUI>();
+    UseProjectUI(ui);
+    ShowWindow();
+    ASSERT_NE(OpenNewProject(QStringLiteral("Phone.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile"),
+                                                          QStringLiteral("--size"), QStringLiteral("375x667")}),
+              nullptr);
+    const QString tablet = NewProject(QStringLiteral("tablet.bx"), {QStringLiteral("--platform"), QStringLiteral("pad"),
+                                                                     QStringLiteral("--size"), QStringLiteral("768x1024")});
+    const QString web = NewProject(QStringLiteral("site.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
+    ASSERT_FALSE(tablet.isEmpty());
+    ASSERT_FALSE(web.isEmpty());
+    TProjectManager *m = Window->ProjectManager();
+    TBrimPage *home = m->Document()->GetAllPages().first();
+    auto *tree = dynamic_cast<TBrimProjectTree *>(m->Display());
+    ASSERT_NE(tree, nullptr);
+
+    const QString underHome =
+        QStringLiteral("The data will be imported under the selected page \"%1\". Are you sure you want to continue?")
+            .arg(home->Title());
+    const QString otherSize =
+        QStringLiteral("The imported page and current page are different in size. Are you sure you want to import?");
+    const struct
+    {
+        const char *Name;
+        QString File;
+        QList<bool> Answers;
+        QStringList Asked;
+        int ChildPages;
+    } cases[] = {
+        {"not under this page", tablet, {false}, {underHome}, 0},
+        {"not of another size", tablet, {true, false}, {underHome, otherSize}, 0},
+        {"a tablet page", tablet, {true, true}, {underHome, otherSize}, 1},
+        {"a website", web, {true}, {underHome, QStringLiteral("Cannot import this page, because you are trying to "
+                                                              "import a \"Web\" page which is not compatible with "
+                                                              "the current project.")},
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ui->OpenName = c.File;
+        TMessageBoxAnswers answers(c.Answers);
+        QMenu *pages = Window->Menu(QStringLiteral("Pop_Projects"));
+        TBrimTreeViewItem *item = tree->FindTreeViewItem(home);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(UserClickThroughWindow(tree->viewport(), Qt::RightButton, tree->ItemRect(item).center()));
+        ASSERT_TRUE(QTest::qWaitFor([pages] { return pages->isVisible(); }, 60000));
+        QAction *entry = Window->MenuEntry(QStringLiteral("Mu_ImportFragment"));
+        ASSERT_TRUE(entry->isEnabled() && entry->isVisible());
+        const QRect r = pages->actionGeometry(entry);
+        QTest::mouseMove(pages, r.center());
+        UserClick(pages, Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return answers.Texts.size() == c.Asked.size() && !QApplication::activeModalWidget(); }, 60000))
+            << answers.Texts.join(u'|').toStdString();
+        EXPECT_EQ(answers.Texts, c.Asked);
+        EXPECT_EQ(m->WorkerStatus(), TWorkerStatus::psNormal);
+        ASSERT_EQ(home->NodeItems().size(), c.ChildPages);
+    }
+    // The tablet page came in at the phone project's width, at least its height.
+    auto *imported = static_cast<TBrimPage *>(home->NodeItems().constFirst());
+    EXPECT_EQ(imported->PageDocument()->PageSize(), QSize(375, 1024));
+    EXPECT_EQ(imported->PageDocument()->DefaultPageSize(), QSize(375, 667));
+    EXPECT_TRUE(tree->FindTreeViewItem(imported));
 }
 
 TEST(ProjectDesktopAlert, TheInformationPanelIsForLargeFilesAndGoesAway)

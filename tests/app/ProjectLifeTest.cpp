@@ -1,6 +1,7 @@
 // The main window's project life: opening, refusing, parking and closing
 // projects, the page worker made for each project, and the action facade.
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
 #include "app/FormMain.h"
 #include "app/UMainManager.h"
 #include "app/UMultiInstanceService.h"
@@ -483,6 +484,66 @@ TEST_F(ProjectLifeTest, CtrlSAsksBeforeOverwritingAFileChangedElsewhere)
     }
     EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager()->CanSave(); }, 60000));
     EXPECT_EQ(StoredPages(file), (QStringList{"P2", "P1", "P3"}));
+}
+
+// A save failed on a full disk; the file then only got other permissions
+// (the same bytes): Ctrl+S saves without asking about another program.
+TEST_F(ProjectLifeTest, CtrlSAfterAFullDiskAndAChangeOfPermissionsOnlyAsksNothing)
+{
+    const QString file = OpenThreePages(QStringLiteral("Perms.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    ClickTreeNode(Window->ProjectManager()->Document()->GetAllPages().last());
+    QTest::keyClick(Tree(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(Pages().size(), 4);
+    const QByteArray saved = brim::test::ReadFile(file);
+    const QString name = QFileInfo(file).fileName();
+    SetFileWriteTestHooks({[name](const QString &ATarget) { return QFileInfo(ATarget).fileName() == name ? 0 : -1; },
+                           {}});
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S, Qt::ControlModifier));
+    SetFileWriteTestHooks({});
+    ASSERT_EQ(brim::test::ReadFile(file), saved);
+    ASSERT_TRUE(Window->ProjectManager()->CanSave());
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::permissions(file) ^ QFile::ReadOther));
+
+    bool asked = false;
+    QString question;
+    auto driver = brim::test::DriveModal<QDialog>(asked, [&question](QDialog *ADlg) {
+        for (QLabel *l : ADlg->findChildren<QLabel *>())
+            question += l->text();
+        ADlg->reject();
+    });
+    ASSERT_TRUE(SaveWithCtrlS());
+    EXPECT_FALSE(asked) << question.toStdString();
+    EXPECT_EQ(StoredPages(file).size(), 4);
+}
+
+// Save as, answered at the question about a file changed elsewhere, proposes
+// a free name beside that file, not the file that holds the other version.
+TEST_F(ProjectLifeTest, SaveAsAtTheChangedFileQuestionProposesAFreeNameBesideIt)
+{
+    const QString file = OpenThreePages(QStringLiteral("Shared.bl"));
+    ASSERT_FALSE(file.isEmpty());
+    const QString elsewhere = NewProject(QStringLiteral("elsewhere.bl"));
+    ASSERT_FALSE(elsewhere.isEmpty());
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(elsewhere, file));
+    const QByteArray theirs = brim::test::ReadFile(file);
+    ClickTreeNode(Window->ProjectManager()->Document()->GetAllPages().first());
+    QTest::keyClick(Tree(), Qt::Key_Down, Qt::ControlModifier);
+    const QString beside = QFileInfo(file).absolutePath() + QStringLiteral("/Shared(1).bl");
+    UI->SaveName = beside;
+    UI->ProposedNames.clear();
+    bool asked = false;
+    auto driver = brim::test::DriveModal<TFrm_Dialog>(asked, [](TFrm_Dialog *ADlg) {
+        EXPECT_EQ(ADlg->ButtonOK()->text(), QStringLiteral("Save as"));
+        brim::test::ClickReachable(ADlg->ButtonOK());
+    });
+    ASSERT_TRUE(SaveWithCtrlS());
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(UI->ProposedNames, QStringList{beside});
+    EXPECT_EQ(brim::test::ReadFile(file), theirs);
+    EXPECT_EQ(Window->ProjectManager()->FileName(), beside);
+    EXPECT_EQ(StoredPages(beside), (QStringList{"P2", "P1", "P3"}));
 }
 
 // The project file deleted from outside: Ctrl+S proposes a name beside

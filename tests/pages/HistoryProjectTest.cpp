@@ -75,17 +75,24 @@ TEST_F(ProjectManagerTest, HistoryListRules)
     list.AddProject(Path("p5.bl"));
     EXPECT_EQ(observer.Count, 22) << "the current project is not added again";
 
+    // The same path in another letter case is an entry of its own.
+    ASSERT_TRUE(brim::test::WriteFile(Path("P5.bl"), "x"));
+    list.AddProject(Path("P5.bl"));
+    EXPECT_EQ(list.HistoryList().mid(0, 2), (QStringList{Path("P5.bl"), Path("p5.bl")}));
+    EXPECT_EQ(list.HistoryList().size(), 20);
+    EXPECT_EQ(observer.Count, 23);
+
     list.AddProject(Path("missing.bl"));
     EXPECT_EQ(list.CurrentProjectFileName(), Path("missing.bl"));
     EXPECT_FALSE(list.HistoryList().contains(Path("missing.bl")));
-    EXPECT_EQ(observer.Count, 22);
+    EXPECT_EQ(observer.Count, 23);
 
     QFile::remove(Path("p19.bl"));
     THistoryProjectManager reread;
     EXPECT_FALSE(reread.HistoryList().contains(Path("p19.bl"))) << "a deleted file drops out when loaded";
 
     list.Clean(Path("not-there.bl"));
-    EXPECT_EQ(observer.Count, 23);
+    EXPECT_EQ(observer.Count, 24);
     list.CleanAll();
     EXPECT_TRUE(StoredList().isEmpty());
     list.Observable()->UnRegObserver(&observer);

@@ -182,4 +182,30 @@ TEST_F(ProjectFragmentTest, TheTemplatePackageListsEveryPage)
     QFile::remove(path);
 }
 
+// The package's "data.bl" is the saved project with its recycle bin emptied:
+// a page the user deleted is not uploaded with the template.
+TEST_F(ProjectFragmentTest, TheTemplatePackageLeavesTheRecycleBinBehind)
+{
+    auto m = ProjectWithMaster(MtMobile, QSize(375, 667));
+    TBrimPage *gone = m->Document()->AddPage(m->Document()->MainModule(), "Deleted draft");
+    gone->MoveToTrash();
+    ASSERT_TRUE(m->Save());
+    ASSERT_FALSE(m->Document()->TrashModule()->AllNodeItems().isEmpty());
+    const QString path = m->Fragment()->BuildTemplatePackage();
+    const QByteArray data = Entry(brim::test::ReadFile(path), "data.bl");
+    QFile::remove(path);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    TBrimDocument uploaded;
+    uploaded.Open(buffer, omRead, QString());
+    EXPECT_TRUE(uploaded.TrashModule()->AllNodeItems().isEmpty());
+    QStringList titles;
+    for (TBrimPage *page : uploaded.GetAllPages())
+        titles << page->Title();
+    EXPECT_EQ(titles, (QStringList{"Home", "Second"}));
+    for (const QString &name : EntryNames(data))
+        EXPECT_FALSE(name.contains(gone->ID())) << name.toStdString();
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 // The project manager: new, open, save, close and reload through the manager.
 #include "ProjectManagerFixture.h"
+#include "pcommon/pages/UBrimDocumentCompatibile.h"
+#include "support/SmallFileSystem.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 TEST_F(ProjectManagerTest, NewProjectSavedClosedAndReopenedKeepsTreeAndPages)
@@ -86,26 +89,74 @@ TEST_F(ProjectManagerTest, FilesThatAreNoProjectAreRefusedAndLeftUntouched)
     EXPECT_TRUE(THistoryProjectManager::Instance()->HistoryList().isEmpty());
 }
 
-TEST_F(ProjectManagerTest, AReadOnlyFileKeepsItsFlag)
+// Opened for editing, a read-only project file loses its flag and saves as
+// any other; Save As over another read-only file clears that file's flag
+// first. Opened for reading only, the flag is not touched.
+TEST_F(ProjectManagerTest, AReadOnlyFileIsOpenedAndReplacedOnceItsFlagIsCleared)
 {
     { auto m = SavedProject("Locked.bl"); }
     const QString path = Path("Locked.bl");
     const QByteArray bytes = brim::test::ReadFile(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path, readOnly));
+    {
+        auto m = NewManager();
+        m->SetIsReadOnly(true);
+        ASSERT_TRUE(m->OpenProject(nullptr, nullptr, path, true)) << Alerts().join('|').toStdString();
+        EXPECT_TRUE(TProjectManager::IsReadOnlyFile(path)) << "opened for reading only, the flag stays";
+        m->Document()->AddPage(m->Document()->MainModule(), "More");
+        EXPECT_FALSE(m->Save());
+        EXPECT_EQ(brim::test::ReadFile(path), bytes);
+    }
+    TRecordingFactory::Alert()->Texts.clear();
+    auto m = NewManager();
+    ASSERT_TRUE(m->OpenProject(nullptr, nullptr, path, true)) << Alerts().join('|').toStdString();
+    EXPECT_TRUE(Alerts().isEmpty()) << Alerts().join('|').toStdString();
+    EXPECT_FALSE(TProjectManager::IsReadOnlyFile(path));
+    EXPECT_TRUE(QFileInfo(path).permissions() & QFile::WriteOwner);
+    m->Document()->AddPage(m->Document()->MainModule(), "More");
+    ASSERT_TRUE(m->Save()) << Alerts().join('|').toStdString();
+    EXPECT_NE(brim::test::ReadFile(path), bytes);
+
+    const QString other = Path("Other.bl");
+    ASSERT_TRUE(brim::test::WriteFile(other, "the user's other file"));
+    ASSERT_TRUE(QFile::setPermissions(other, readOnly));
+    UI->SaveNames.enqueue(other);
+    ASSERT_TRUE(m->SaveAs()) << Alerts().join('|').toStdString();
+    EXPECT_EQ(m->FileName(), other);
+    EXPECT_TRUE(TProjectManager::ValidateFileFormat(other));
+    auto reopened = NewManager();
+    ASSERT_TRUE(reopened->OpenProject(nullptr, nullptr, other, false));
+    QStringList titles;
+    for (TBrimPage *page : reopened->Document()->GetAllPages())
+        titles << page->Title();
+    EXPECT_TRUE(titles.contains("More")) << titles.join('|').toStdString();
+}
+
+// A file whose flag can not be cleared (on a read-only disk) is refused with
+// the read-only message, without an error report, and stays as it is.
+TEST_F(ProjectManagerTest, AFileThatStaysReadOnlyIsRefusedWithoutAReport)
+{
+    brim::test::TSmallFileSystem disk(4 * 1024 * 1024);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    { auto m = SavedProject("Stuck.bl"); }
+    const QString path = disk.FilePath("Stuck.bl");
+    ASSERT_TRUE(QFile::copy(Path("Stuck.bl"), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray bytes = brim::test::ReadFile(path);
+    ASSERT_TRUE(disk.SetReadOnly(true));
+    auto writable = qScopeGuard([&disk] { disk.SetReadOnly(false); });
+    TRecordingFactory::Alert()->Texts.clear();
+    UI->Reports.clear();
     auto m = NewManager();
     EXPECT_FALSE(m->OpenProject(nullptr, nullptr, path, true));
-    ASSERT_EQ(Alerts().size(), 1);
-    EXPECT_TRUE(Alerts().constFirst().contains("read only"));
-    EXPECT_TRUE(UI->Reports.isEmpty()) << "an expected condition makes no error report";
-    EXPECT_TRUE(TProjectManager::IsReadOnlyFile(path)) << "the user's flag is not cleared";
-
-    // Opened for reading only, the file stays as it is and can not be saved over.
-    m->SetIsReadOnly(true);
-    ASSERT_TRUE(m->OpenProject(nullptr, nullptr, path, true));
-    m->Document()->AddPage(m->Document()->MainModule(), "More");
-    EXPECT_FALSE(m->Save());
+    EXPECT_EQ(Alerts(), QStringList{"File cannot be opened because it is read only. Please remove the read-only "
+                                    "attribute and try again."});
+    EXPECT_TRUE(UI->Reports.isEmpty()) << UI->Reports.join('|').toStdString();
+    EXPECT_EQ(m->Document(), nullptr);
+    EXPECT_TRUE(TProjectManager::IsReadOnlyFile(path));
     EXPECT_EQ(brim::test::ReadFile(path), bytes);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(ProjectManagerTest, SaveAsKeepsTheTargetUntilTheNewFileIsComplete)
@@ -257,6 +308,121 @@ TEST_F(ProjectManagerTest, PagePropertiesApplyOnlyWhenTheyDiffer)
     EXPECT_EQ(Receiver.Events.last(), "pagechange:4");
 }
 
+// Page properties given to every page of a team project reach only the pages
+// whose edit lock the user holds; the project is backed up first.
+TEST_F(ProjectManagerTest, PagePropertiesForAllPagesOfATeamProjectSkipOthersLocks)
+{
+    RegisterCurrentUserProvider([] { return TBrimNodeUser{QStringLiteral("42"), QStringLiteral("me"), QString()}; });
+    auto reset = qScopeGuard([] {
+        RegisterCurrentUserProvider(nullptr);
+        CurrentProjectType = ptPersonalProject;
+    });
+    CurrentProjectType = ptTeamProject;
+    TBrimProjectParams params = Params(MtMobile, QSize(375, 667));
+    params.FProjectTitle = QStringLiteral("Crew");
+    auto m = NewManager();
+    ASSERT_TRUE(m->CreateNew(nullptr, nullptr, params));
+    TBrimDocument *doc = m->Document();
+    TBrimPage *mine = doc->GetAllPages().first();
+    ASSERT_TRUE(mine->IsLockedEditor());
+    TBrimPage *theirs = doc->AddPage(doc->MainModule(), "Theirs");
+    TEnterprisePageLockInfo lock;
+    lock.PageID = theirs->ID();
+    lock.UserID = 7;
+    theirs->SetLockEidtorInfo(lock);
+    TBrimPage *unlocked = doc->AddPage(doc->MainModule(), "Nobody's");
+    unlocked->SetLockEidtorInfo(TEnterprisePageLockInfo());
+    ASSERT_FALSE(theirs->IsLockedEditor());
+    ASSERT_FALSE(unlocked->IsLockedEditor());
+
+    TPageProperties wide;
+    wide.BackgroundColor = doc->ProjectParam()->Params.FBackgroundColor;
+    wide.FontSize = doc->ProjectParam()->Params.FDefaultFontSize;
+    wide.PageSize = QSize(414, 896);
+    ASSERT_TRUE(m->Properities()->SetPagePropertites(wide, true, {PageSize}));
+    EXPECT_EQ(mine->PageDocument()->PageSize(), QSize(414, 896));
+    for (TBrimPage *page : {theirs, unlocked})
+        EXPECT_EQ(page->PageDocument()->PageSize(), QSize(375, 667)) << page->Title().toStdString();
+    EXPECT_EQ(doc->ProjectParam()->Params.FDefaultPageSize, QSize(414, 896));
+    ASSERT_FALSE(m->BackupManager()->BackupList().isEmpty());
+    EXPECT_EQ(m->BackupManager()->BackupList().first()->BackupMode(), bmAdjustment);
+}
+
+// An older file is written back in the current format while it opens, after
+// its old bytes went to the backups; when that write fails the open fails
+// with its own message, no project is open and the file is as it was.
+TEST_F(ProjectManagerTest, AnOlderFileIsUpgradedOnOpeningOrNotOpenedAtAll)
+{
+    InstallDocumentUpgrade();
+    QString id;
+    {
+        auto saved = SavedProject("Old.bl");
+        id = saved->ID();
+    }
+    const QString file = Path("Old.bl");
+    const QByteArray current = brim::test::ReadFile(file);
+    QByteArray index = Entry(current, QStringLiteral("Main.blk"));
+    ASSERT_TRUE(index.contains("<projectParam version=\"2.9\" minAllowVersion=\"2.9\""));
+    ASSERT_TRUE(index.contains("<pageParam version=\"5.3\" minAllowVersion=\"5.3\""));
+    index.replace("<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
+                  "<projectParam version=\"2.4\" minAllowVersion=\"2.1\"");
+    index.replace("<pageParam version=\"5.3\" minAllowVersion=\"5.3\"",
+                  "<pageParam version=\"4.9\" minAllowVersion=\"4.1\"");
+    const QByteArray old = WithEntry(current, QStringLiteral("Main.blk"), index);
+    ASSERT_TRUE(brim::test::WriteFile(file, old));
+
+    const QString name = QFileInfo(file).fileName();
+    SetFileWriteTestHooks({[name](const QString &ATarget) { return QFileInfo(ATarget).fileName() == name ? 0 : -1; },
+                           {}});
+    auto failing = NewManager();
+    EXPECT_FALSE(failing->OpenProject(nullptr, nullptr, file, true));
+    SetFileWriteTestHooks({});
+    // (The table's text lacks the blank that ends the quoted one.)
+    ASSERT_EQ(Alerts().size(), 1);
+    EXPECT_EQ(Alerts().first().trimmed(), QStringLiteral("Failed to load project. Please restart Brimlake and try again."));
+    EXPECT_EQ(failing->Document(), nullptr);
+    EXPECT_EQ(brim::test::ReadFile(file), old);
+
+    auto m = NewManager();
+    m->SetIsUseBackup(true);
+    ASSERT_TRUE(m->OpenProject(nullptr, nullptr, file, true)) << Alerts().join('|').toStdString();
+    EXPECT_TRUE(Entry(brim::test::ReadFile(file), QStringLiteral("Main.blk"))
+                    .contains("<projectParam version=\"2.9\" minAllowVersion=\"2.9\""));
+    QStringList modes;
+    for (const QString &f : GetFilesByExt(GetBackupDir(), BrimBackupExtension)) {
+        if (!f.contains(id))
+            continue;
+        const QByteArray backup = brim::test::ReadFile(f);
+        if (Entry(backup, QStringLiteral("Main.blk")) == index)
+            modes << QString::fromUtf8(Entry(backup, QStringLiteral("Brim.property")));
+    }
+    ASSERT_EQ(modes.size(), 1) << "the old bytes are backed up once";
+    EXPECT_TRUE(modes.first().contains(QStringLiteral("BackupMode=bmProjectCovert\r\n"))) << modes.first().toStdString();
+}
+
+// A project opened to start a new one loses its file name and counts as
+// changed; for a team project the team workspace records its own file and
+// the name is left to it.
+TEST_F(ProjectManagerTest, ANewNameLeavesAPersonalProjectUnsavedAndATeamOneToTheTeam)
+{
+    auto m = SavedProject("Template.bl");
+    ASSERT_FALSE(m->CanSave());
+    QList<TProjectManager *> recorded;
+    RegisterTeamFileRecorder([&recorded](TProjectManager *AManager) { recorded << AManager; });
+    auto reset = qScopeGuard([] { RegisterTeamFileRecorder(nullptr); });
+
+    m->SetFileName(QString(), true);
+    EXPECT_EQ(recorded, QList<TProjectManager *>{m.get()});
+    EXPECT_EQ(m->FileName(), Path("Template.bl"));
+    EXPECT_FALSE(m->CanSave());
+
+    m->SetFileName(QString(), false);
+    EXPECT_EQ(recorded.size(), 1);
+    EXPECT_TRUE(m->FileName().isEmpty());
+    EXPECT_TRUE(m->CanSave());
+    EXPECT_TRUE(m->CanSaveAs());
+}
+
 TEST_F(ProjectManagerTest, RemovingAPageCleansItsMasterReferencesFirst)
 {
     auto m = SavedProject("Refs.bl");
@@ -271,4 +437,75 @@ TEST_F(ProjectManagerTest, RemovingAPageCleansItsMasterReferencesFirst)
     doc->MainModule()->RemoveNode(page, true);
     EXPECT_FALSE(master->PageReferences().contains(id));
     EXPECT_TRUE(Receiver.Events.contains(QStringLiteral("page:%1:User").arg(int(evtRemovePage))));
+}
+
+// A team project's file is named by its title: saving after the title
+// changed moves the file to the name made from the new title, records that
+// path in the recent projects and tells the window as a Save As does; a
+// reload finds a file that is not where its name says and moves it there.
+TEST_F(ProjectManagerTest, ATeamProjectsFileFollowsItsTitle)
+{
+    const QString folder = Path(QStringLiteral("team"));
+    RegisterTeamFilePathMaker(
+        [folder](const QString &ATitle, const QString &AID, const QString &ASyncID) -> QString {
+            return folder + u'/' + ATitle + u'_' + AID + u'_' + ASyncID + QStringLiteral(".blt");
+        },
+        [](const QString &APath) -> QString {
+            const QStringList parts = QFileInfo(APath).fileName().split(u'_');
+            return parts.size() > 1 ? parts.constFirst() : QString();
+        });
+    RegisterCurrentUserProvider([] { return TBrimNodeUser{QStringLiteral("42"), QStringLiteral("me"), QString()}; });
+    auto reset = qScopeGuard([] {
+        RegisterTeamFilePathMaker({}, {});
+        RegisterCurrentUserProvider(nullptr);
+        CurrentProjectType = ptPersonalProject;
+    });
+    CurrentProjectType = ptTeamProject;
+    TBrimProjectParams params = Params(MtWeb, QSize(1024, 768));
+    params.FProjectTitle = QStringLiteral("Crew");
+    auto m = NewManager();
+    ASSERT_TRUE(m->CreateNew(nullptr, nullptr, params));
+    ASSERT_TRUE(m->Save()) << Alerts().join('|').toStdString();
+    const QString first = folder + QStringLiteral("/Crew_") + m->ID() + QStringLiteral("_.blt");
+    ASSERT_EQ(m->FileName(), first);
+
+    // As the tree renames the project's root.
+    m->Document()->MainModule()->SetTitle(QStringLiteral("Renamed"));
+    m->Document()->ProjectParam()->Title = QStringLiteral("Renamed");
+    Receiver.Events.clear();
+    ASSERT_TRUE(m->Save()) << Alerts().join('|').toStdString();
+    const QString moved = folder + QStringLiteral("/Renamed_") + m->ID() + QStringLiteral("_.blt");
+    EXPECT_EQ(m->FileName(), moved);
+    EXPECT_TRUE(TProjectManager::ValidateFileFormat(moved));
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_EQ(THistoryProjectManager::Instance()->HistoryList().value(0), moved);
+    EXPECT_TRUE(Receiver.Events.contains(QStringLiteral("aftersaveas")));
+    EXPECT_FALSE(m->CanSave());
+    // Unchanged, the next save writes nothing and moves nothing.
+    EXPECT_FALSE(m->Save());
+    EXPECT_EQ(m->FileName(), moved);
+    // Another copy already has the new title's name: it is not written over.
+    const QString taken = folder + QStringLiteral("/Taken_") + m->ID() + QStringLiteral("_.blt");
+    ASSERT_TRUE(brim::test::WriteFile(taken, "another copy"));
+    m->Document()->MainModule()->SetTitle(QStringLiteral("Taken"));
+    m->Document()->ProjectParam()->Title = QStringLiteral("Taken");
+    ASSERT_TRUE(m->Save()) << Alerts().join('|').toStdString();
+    EXPECT_EQ(m->FileName(), moved);
+    EXPECT_EQ(brim::test::ReadFile(taken), "another copy");
+    ASSERT_TRUE(QFile::remove(taken));
+    m->Document()->MainModule()->SetTitle(QStringLiteral("Renamed"));
+    m->Document()->ProjectParam()->Title = QStringLiteral("Renamed");
+    ASSERT_TRUE(m->Save());
+    ASSERT_EQ(m->FileName(), moved);
+
+    // Moved aside by another program: the reload takes it back to its name.
+    const QString aside = folder + QStringLiteral("/aside.blt");
+    ASSERT_TRUE(QFile::rename(moved, aside));
+    m->SetTeamFileName(aside);
+    ASSERT_TRUE(m->ReloadProject()) << Alerts().join('|').toStdString();
+    EXPECT_EQ(m->FileName(), moved);
+    EXPECT_TRUE(QFileInfo::exists(moved));
+    EXPECT_FALSE(QFileInfo::exists(aside));
+    ASSERT_NE(m->Document(), nullptr);
+    EXPECT_EQ(m->Document()->ProjectParam()->Title, QStringLiteral("Renamed"));
 }

@@ -7,6 +7,8 @@
 #include "support/SmallFileSystem.h"
 
 #include <QFileInfo>
+#include <cstdio>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,30 @@ QStringList PageTitles(TBrimDocument *ADoc)
     for (TBrimPage *page : ADoc->GetAllPages())
         titles << page->Title();
     return titles;
+}
+
+// The file as another program leaves it: its index edited by AEdit, the
+// whole file replaced at once.
+void ReplaceIndexElsewhere(const QString &APath, const std::function<void(QByteArray &)> &AEdit)
+{
+    TBrimZipFile zip;
+    zip.Open(brim::test::ReadFile(APath), true);
+    QByteArray index = zip.Read(QStringLiteral("Main.blk"));
+    AEdit(index);
+    zip.Write(QStringLiteral("Main.blk"), index);
+    const QString temp = APath + QStringLiteral(".elsewhere");
+    ASSERT_TRUE(brim::test::WriteFile(temp, zip.Close()));
+    ASSERT_TRUE(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(APath).constData()) == 0);
+}
+
+QStringList StoredPageTitles(const QString &AFile)
+{
+    QBuffer bytes;
+    bytes.setData(brim::test::ReadFile(AFile));
+    bytes.open(QIODevice::ReadOnly);
+    TBrimDocument doc;
+    doc.Open(bytes, omRead, QString());
+    return PageTitles(&doc);
 }
 
 } // namespace
@@ -272,4 +298,180 @@ TEST_F(ProjectManagerTest, SaveAsAfterTheFileWasDeletedStartsInTheProjectsFolder
     ASSERT_EQ(UI->ProposedNames.size(), 1);
     EXPECT_EQ(UI->ProposedNames.constFirst(), folder + QStringLiteral("/Plan.bl"));
     EXPECT_TRUE(m->CanSave());
+}
+
+// Reload chosen for a file that another program changed into one this build
+// can not open: no file changes, the user is told why, the window keeps its
+// version (still unsaved, also in the backups) and the other version stays
+// on disk; the next save asks again.
+TEST_F(ProjectManagerTest, AReloadOfAFileThatCannotBeOpenedChangesNoFileAndKeepsBothVersions)
+{
+    const QString home = TProjectManager::GetDefaultHomePageName();
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(QByteArray &)> Edit;
+        QString Reason; // the start of the reason under the fixed text
+    };
+    const TCase cases[] = {
+        {"a newer format",
+         [](QByteArray &AIndex) {
+             AIndex.replace("<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
+                            "<projectParam version=\"9.0\" minAllowVersion=\"9.0\"");
+             AIndex.replace("name=\"Home\"", "name=\"Theirs\"");
+         },
+         QStringLiteral("This file is made by a higher version of Brimlake. Please upgrade your copy of Brimlake and "
+                        "re-open it.")},
+        {"a damaged index", [](QByteArray &AIndex) { AIndex.truncate(AIndex.size() / 2); }, QString()},
+    };
+    int round = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString name = QStringLiteral("Changed%1.bl").arg(++round);
+        auto mine = SavedProject(name, MtWeb, QSize(1024, 768));
+        const QString path = Path(name);
+        ReplaceIndexElsewhere(path, c.Edit);
+        const QByteArray theirs = brim::test::ReadFile(path);
+        mine->Document()->AddPage(mine->Document()->MainModule(), QStringLiteral("Mine"));
+        TRecordingFactory::Alert()->Texts.clear();
+        UI->Questions.clear();
+        UI->FileChangedAnswers.enqueue(fcaReload);
+        EXPECT_FALSE(mine->Save());
+        ASSERT_EQ(UI->Questions.size(), 1);
+        EXPECT_EQ(brim::test::ReadFile(path), theirs) << "the other version is not written over";
+        ASSERT_EQ(Alerts().size(), 1) << Alerts().join('|').toStdString();
+        const QString shown = Alerts().constFirst();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Reload project exception occurred!\r\n") + c.Reason))
+            << shown.toStdString();
+        EXPECT_GT(shown.size(), QStringLiteral("Reload project exception occurred!\r\n").size());
+        ASSERT_NE(mine->Document(), nullptr) << "the window keeps its project";
+        EXPECT_EQ(PageTitles(mine->Document()), (QStringList{home, QStringLiteral("Mine")}));
+        EXPECT_TRUE(mine->CanSave()) << "the change is still unsaved";
+        EXPECT_EQ(mine->FileName(), path);
+        TBackupEntry *backup =
+            mine->BackupManager()->BackupList().isEmpty() ? nullptr : mine->BackupManager()->BackupList().constFirst();
+        ASSERT_NE(backup, nullptr);
+        EXPECT_EQ(backup->BackupMode(), bmSynchronize);
+        EXPECT_EQ(StoredPageTitles(backup->BackupFilename()), (QStringList{home, QStringLiteral("Mine")}));
+        // The file is still another version: the next save asks again.
+        UI->Questions.clear();
+        EXPECT_FALSE(mine->Save());
+        EXPECT_EQ(UI->Questions.size(), 1);
+        EXPECT_EQ(brim::test::ReadFile(path), theirs);
+    }
+}
+
+// After a save that failed (a full disk), a file that only got other
+// permissions, was touched or was copied back with the same bytes is still
+// this session's: the next save asks nothing. Other bytes still ask.
+TEST_F(ProjectManagerTest, AfterAFailedSaveOnlyOtherBytesCountAsAnotherVersion)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(const QString &)> Change;
+        bool Asks;
+    };
+    const TCase cases[] = {
+        {"other permissions",
+         [](const QString &APath) {
+             ASSERT_TRUE(QFile::setPermissions(APath, QFile::permissions(APath) ^ QFile::ReadOther));
+         },
+         false},
+        {"touched",
+         [](const QString &APath) {
+             QFile file(APath);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+         },
+         false},
+        {"copied back",
+         [](const QString &APath) {
+             const QByteArray bytes = brim::test::ReadFile(APath);
+             ASSERT_TRUE(QFile::remove(APath));
+             ASSERT_TRUE(brim::test::WriteFile(APath, bytes));
+         },
+         false},
+        {"other bytes",
+         [](const QString &APath) {
+             ReplaceIndexElsewhere(APath, [](QByteArray &AIndex) { AIndex.replace("name=\"Home\"", "name=\"Theirs\""); });
+         },
+         true},
+    };
+    int round = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString name = QStringLiteral("Full%1.bl").arg(++round);
+        auto m = SavedProject(name, MtWeb, QSize(1024, 768));
+        const QString path = Path(name);
+        m->Document()->AddPage(m->Document()->MainModule(), QStringLiteral("More"));
+        SetFileWriteTestHooks({[name](const QString &AFile) { return AFile.endsWith(name) ? 0 : -1; }, {}});
+        EXPECT_FALSE(m->Save());
+        SetFileWriteTestHooks({});
+        c.Change(path);
+        UI->Questions.clear();
+        EXPECT_EQ(m->Save(), !c.Asks);
+        EXPECT_EQ(UI->Questions.size(), c.Asks ? 1 : 0) << UI->Questions.join('|').toStdString();
+        EXPECT_EQ(m->CanSave(), c.Asks);
+    }
+}
+
+// Save As chosen at the question about a file changed elsewhere proposes a
+// free name beside that file, never the file that holds the other version.
+TEST_F(ProjectManagerTest, SaveAsFromTheChangedFileQuestionProposesAFreeNameBesideIt)
+{
+    auto mine = SavedProject(QStringLiteral("Shared.bl"), MtWeb, QSize(1024, 768));
+    const QString path = Path(QStringLiteral("Shared.bl"));
+    ASSERT_TRUE(brim::test::WriteFile(Path(QStringLiteral("Shared(1).bl")), "taken"));
+    ReplaceIndexElsewhere(path, [](QByteArray &AIndex) { AIndex.replace("name=\"Home\"", "name=\"Theirs\""); });
+    const QByteArray theirs = brim::test::ReadFile(path);
+    mine->Document()->AddPage(mine->Document()->MainModule(), QStringLiteral("Mine"));
+    UI->ProposedNames.clear();
+    UI->FileChangedAnswers.enqueue(fcaSaveAs);
+    UI->SaveNames.enqueue(Path(QStringLiteral("Shared(2).bl")));
+    EXPECT_TRUE(mine->Save());
+    EXPECT_EQ(UI->ProposedNames, QStringList{Path(QStringLiteral("Shared(2).bl"))});
+    EXPECT_EQ(brim::test::ReadFile(path), theirs);
+    EXPECT_EQ(mine->FileName(), Path(QStringLiteral("Shared(2).bl")));
+    EXPECT_TRUE(Log->All().contains(QStringLiteral("project SaveAs. Filename: ") + path)) << "the file it was saved from";
+    // A Save As the user asks for proposes the project's own name as before.
+    mine->Document()->AddPage(mine->Document()->MainModule(), QStringLiteral("Later"));
+    UI->ProposedNames.clear();
+    EXPECT_FALSE(mine->SaveAs()) << "the dialog was cancelled";
+    EXPECT_EQ(UI->ProposedNames, QStringList{Path(QStringLiteral("Shared(2).bl"))});
+}
+
+// What reaches the disk is read back: a save whose file does not read as a
+// project is written again in full; a Save As whose file does not read as
+// one fails, and the project stays with its own file.
+TEST_F(ProjectManagerTest, AWrittenFileThatIsNoProjectIsWrittenAgainOrRefused)
+{
+    auto m = SavedProject(QStringLiteral("Check.bl"), MtWeb, QSize(1024, 768));
+    const QString path = Path(QStringLiteral("Check.bl"));
+    int spoil = 1; // how many of the next writes reach the disk damaged
+    int writes = 0;
+    SetFileWriteTestHooks({{}, [&](const QString &ATemp) {
+                               ++writes;
+                               if (spoil > 0) {
+                                   --spoil;
+                                   QFile::resize(ATemp, 10);
+                               }
+                           }});
+    m->Document()->AddPage(m->Document()->MainModule(), QStringLiteral("More"));
+    EXPECT_TRUE(m->Save()) << Alerts().join('|').toStdString();
+    EXPECT_EQ(writes, 2) << "written again in full";
+    EXPECT_TRUE(TProjectManager::ValidateFileFormat(path));
+    EXPECT_TRUE(StoredPageTitles(path).contains(QStringLiteral("More")));
+    EXPECT_FALSE(m->CanSave());
+
+    spoil = 100;
+    m->Document()->AddPage(m->Document()->MainModule(), QStringLiteral("Later"));
+    UI->SaveNames.enqueue(Path(QStringLiteral("Other.bl")));
+    EXPECT_FALSE(m->SaveAs());
+    SetFileWriteTestHooks({});
+    EXPECT_EQ(m->FileName(), path);
+    EXPECT_EQ(m->Document()->MainModule()->Title(), QStringLiteral("Check"));
+    EXPECT_TRUE(m->CanSave()) << "nothing was saved";
+    ASSERT_TRUE(m->Save()) << Alerts().join('|').toStdString();
+    EXPECT_TRUE(StoredPageTitles(path).contains(QStringLiteral("Later")));
 }

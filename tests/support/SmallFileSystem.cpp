@@ -62,4 +62,12 @@ void TSmallFileSystem::Fill(qint64 ALeave)
 
 void TSmallFileSystem::FreeSpace() { QFile::remove(FilePath(QStringLiteral("filler"))); }
 
+bool TSmallFileSystem::SetReadOnly(bool AReadOnly)
+{
+    if (!FMounted)
+        return false;
+    const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (AReadOnly ? MS_RDONLY : 0);
+    return ::mount("brimtest", QFile::encodeName(FDir.path()).constData(), "tmpfs", flags, nullptr) == 0;
+}
+
 } // namespace brim::test

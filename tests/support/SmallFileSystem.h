@@ -25,6 +25,8 @@ public:
     // ALeave bytes free; FreeSpace() then gives it back.
     void Fill(qint64 ALeave = 0);
     void FreeSpace();
+    // Mounts it again read-only or writable; false when that failed.
+    bool SetReadOnly(bool AReadOnly);
     qint64 FreeBytes() const;
 
 private:

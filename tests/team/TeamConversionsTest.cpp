@@ -207,6 +207,29 @@ TEST_F(TeamConversionsTest, AnUpgradedProjectIsANewTeamProjectAuthoredByTheMembe
     EXPECT_EQ(ConversionsIndexAttr(teamFile, "ID"), Project->ID());
 }
 
+// A file opened to start a new team project (a template) is recorded as a
+// team file of its own without a word; the file it came from stays as it was.
+TEST_F(TeamConversionsTest, AProjectOpenedForANewTeamProjectGetsItsOwnTeamFile)
+{
+    MakeSavedProject(QStringLiteral("Template.bl"));
+    const QString source = Path(QStringLiteral("Template.bl"));
+    const QByteArray before = ReadProjectFile(source);
+    const QString oldID = Project->ID();
+
+    Project->SetFileName(QString(), true);
+
+    EXPECT_TRUE(Record.Shown.isEmpty()) << Record.Shown.join(u'|').toStdString();
+    EXPECT_EQ(CurrentProjectType, ptTeamProject);
+    ASSERT_TRUE(Project->IsTeamProject());
+    EXPECT_NE(Project->ID(), oldID);
+    EXPECT_TRUE(Project->FileName().startsWith(TEnterpriseFileManager::I().GetFileFolder()))
+        << Project->FileName().toStdString();
+    EXPECT_EQ(TeamFiles().size(), 1);
+    EXPECT_TRUE(ConversionsHasTeamElement(ReadProjectFile(Project->FileName())));
+    EXPECT_EQ(ReadProjectFile(source), before) << "the file it was opened from is not written";
+    EXPECT_FALSE(Project->CanSave());
+}
+
 TEST_F(TeamConversionsTest, ATitleWithCharactersATypedNameMayNotHoldIsUpgradedToo)
 {
     MakeSavedProject(QStringLiteral("Plan.bl"));

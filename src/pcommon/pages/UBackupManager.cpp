@@ -158,7 +158,14 @@ void TBackupEntry::Clear()
     FNameList.clear();
 }
 
-TBrimProjectType TBackupEntry::ProjectType() const { return FProjectType; }
+TBrimProjectType TBackupEntry::ProjectType() const
+{
+    // A copy of a local team file counts as a team project, whatever it says.
+    if (FProjectType == ptPersonalProject && !FProjectPath.isEmpty()
+        && FProjectPath.contains(QDir::cleanPath(GetEnterpriseDir())))
+        return ptTeamProject;
+    return FProjectType;
+}
 
 QByteArray TBackupEntry::PropertyText() const
 {

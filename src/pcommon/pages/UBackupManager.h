@@ -42,7 +42,13 @@ public:
     const QDateTime &BackupTime() const { return FBackupTime; }
     const QString &BackupFilename() const { return FBackupFilename; }
     const QString &ProjectPath() const { return FProjectPath; }
-    void SetProjectPath(const QString &AValue) { FProjectPath = AValue; }
+    // A team project's copy stays one when it is given another path (the
+    // file a restore writes).
+    void SetProjectPath(const QString &AValue)
+    {
+        FProjectType = ProjectType();
+        FProjectPath = AValue;
+    }
     TBackupMode BackupMode() const { return FBackupMode; }
     void SetBackupMode(TBackupMode AValue) { FBackupMode = AValue; }
     TBrimProjectType ProjectType() const;

@@ -142,7 +142,7 @@ void TProjectFragment::ExportFragmentThrowError(const QString &AFileName)
     ForceFileDirectory(AFileName);
     QString reason;
     if (!WriteFileAtomic(AFileName, bytes, &reason))
-        throw ETalvikError(QStringLiteral("The fragment could not be written: ") + reason);
+        throw EInOutError(reason);
 }
 
 void TProjectFragment::ExportFragment()
@@ -164,8 +164,11 @@ void TProjectFragment::ExportFragment()
     } catch (const ETalvikError &e) {
         FManager->Alert(e.Message());
     } catch (const std::exception &e) {
-        ProjectUI()->SubmitErrorReport(QStringLiteral("TProjectFragment.ExportFragment"), ErrorText(e));
-        FManager->Alert(ProjectMsg(msgFragmentExportFailure, "Export error."));
+        const QString reason = ErrorText(e);
+        ProjectUI()->SubmitErrorReport(QStringLiteral("TProjectFragment.ExportFragment"), reason);
+        // Under the fixed text, why (a full disk, no permission).
+        FManager->Alert(ProjectMsg(msgFragmentExportFailure, "Export error.")
+                        + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikLogger.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -22,7 +23,33 @@ namespace {
 
 QString BaseNameOf(const QString &APath) { return QFileInfo(APath).completeBaseName().trimmed(); }
 
+TTeamFilePathMaker &TeamFilePathMaker()
+{
+    static TTeamFilePathMaker maker;
+    return maker;
+}
+
+TTeamFileTitleReader &TeamFileTitleReader()
+{
+    static TTeamFileTitleReader reader;
+    return reader;
+}
+
+TTeamFileRecorder &TeamFileRecorder()
+{
+    static TTeamFileRecorder recorder;
+    return recorder;
+}
+
 } // namespace
+
+void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker, TTeamFileTitleReader ATitleReader)
+{
+    TeamFilePathMaker() = std::move(AMaker);
+    TeamFileTitleReader() = std::move(ATitleReader);
+}
+
+void RegisterTeamFileRecorder(TTeamFileRecorder ARecorder) { TeamFileRecorder() = std::move(ARecorder); }
 
 std::optional<TProjectFileStamp> TProjectFileStamp::Of(const QString &AFileName)
 {
@@ -80,9 +107,16 @@ bool TProjectManager::IsReadOnlyFile(const QString &AFileName)
     return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
 }
 
+void TProjectManager::ClearReadOnlyFlag(const QString &AFileName)
+{
+    const QFileInfo info(AFileName);
+    if (info.exists() && !info.isSymLink() && !(info.permissions() & QFileDevice::WriteOwner))
+        QFile::setPermissions(AFileName, info.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
 namespace {
 
-// A project file the user made read-only is never written over.
+// A project file made read-only while it was open is not written over.
 void CheckTargetWritable(const QString &AFileName)
 {
     if (TProjectManager::IsReadOnlyFile(AFileName))
@@ -115,10 +149,35 @@ void TProjectManager::SetWorkerStatus(TWorkerStatus AValue)
 
 QByteArray TProjectManager::MemoryCopy() const { return FMemoryStream ? FMemoryStream->data() : QByteArray(); }
 
+namespace {
+
+QByteArray FileDigest(const QString &AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) ? hash.result() : QByteArray();
+}
+
+} // namespace
+
 void TProjectManager::RememberFileStamp()
 {
     FFileStamp = TProjectFileStamp::Of(FFileName);
     FMemoryMatchesFile = false;
+    FFileDigest = FFileStamp ? FileDigest(FFileName) : QByteArray();
+}
+
+void TProjectManager::RememberFileContentAfterFailedWrite()
+{
+    // The memory copy no longer holds the file's bytes: their digest stands
+    // in for them, taken while the file is still the one last read or written.
+    if (!FFileStamp || FFileStamp->Path != FFileName || !FFileDigest.isEmpty())
+        return;
+    const std::optional<TProjectFileStamp> now = TProjectFileStamp::Of(FFileName);
+    if (now && *now == *FFileStamp)
+        FFileDigest = FileDigest(FFileName);
 }
 
 bool TProjectManager::IsFileChangedOnDisk()
@@ -129,15 +188,20 @@ bool TProjectManager::IsFileChangedOnDisk()
     const std::optional<TProjectFileStamp> now = TProjectFileStamp::Of(FFileName);
     if (!now || *now == *FFileStamp)
         return false;
-    // Touched, or copied back unchanged: the same bytes are no other version.
-    if (FMemoryMatchesFile && FMemoryStream && now->Size == FMemoryStream->size()) {
-        QFile file(FFileName);
-        if (file.open(QIODevice::ReadOnly) && file.readAll() == FMemoryStream->data()) {
-            FFileStamp = now;
-            return false;
+    // Touched, given other permissions, or copied back unchanged: the same
+    // bytes are no other version.
+    bool same = false;
+    if (FMemoryMatchesFile && FMemoryStream) {
+        if (now->Size == FMemoryStream->size()) {
+            QFile file(FFileName);
+            same = file.open(QIODevice::ReadOnly) && file.readAll() == FMemoryStream->data();
         }
+    } else if (!FFileDigest.isEmpty() && now->Size == FFileStamp->Size) {
+        same = FileDigest(FFileName) == FFileDigest;
     }
-    return true;
+    if (same)
+        FFileStamp = now;
+    return !same;
 }
 
 void TProjectManager::Alert(const QString &AText) const
@@ -202,9 +266,13 @@ QString TProjectManager::GetProjectCaption() const
 
 void TProjectManager::SetFileName(const QString &AFileName, bool AIsTeamProject)
 {
-    // Team files are recorded by the team synchronisation itself.
-    if (AIsTeamProject)
+    // A team project gets its own team file from the team workspace; the
+    // file it was opened from stays as it is.
+    if (AIsTeamProject) {
+        if (TeamFileRecorder() && FDocument)
+            TeamFileRecorder()(this);
         return;
+    }
     FFileName = AFileName;
     if (FDocument)
         FDocument->SetIsModified(true);
@@ -329,6 +397,27 @@ bool TProjectManager::OpenProject(QWidget *ATreeParent, QWidget *AMasterParent, 
     return false;
 }
 
+namespace {
+
+void CheckProjectFileFormat(const QByteArray &ABytes)
+{
+    if (TProjectManager::ValidateFileFormat(ABytes))
+        return;
+    // The reason goes under the fixed text: what is wrong with the file.
+    QString reason;
+    try {
+        CheckProjectContainer(ABytes);
+    } catch (const std::exception &e) {
+        reason = ErrorText(e);
+    }
+    throw ETalvikError(ProjectMsg(msgProjectFileFormatInvalid,
+                                  "This project file is damaged or is not a Brimlake project. You can restore an "
+                                  "earlier version of it from the backup history.")
+                       + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
+}
+
+} // namespace
+
 void TProjectManager::LoadProjectFileToMemory(const QString &AFileName)
 {
     FMemoryStream.reset();
@@ -336,11 +425,15 @@ void TProjectManager::LoadProjectFileToMemory(const QString &AFileName)
     if (!info.isFile())
         throw ETalvikError(ProjectMsg(msgProjectReadFileError, "Failed to read file!") + QStringLiteral("\r\n")
                            + QStringLiteral("The file \"%1\" does not exist.").arg(info.fileName()));
-    // A file the user made read-only stays so: it is not opened for editing.
-    if (!FReadonly && IsReadOnlyFile(AFileName))
-        throw EIngoreInfoError(ProjectMsg(msgProjectReadErrorByReadonly,
-                                          "File cannot be opened because it is read only. Please remove the "
-                                          "read-only attribute and try again."));
+    // A file opened for editing loses its read-only flag; one that keeps it
+    // (a read-only disk, another owner's file) is refused.
+    if (!FReadonly && IsReadOnlyFile(AFileName)) {
+        ClearReadOnlyFlag(AFileName);
+        if (IsReadOnlyFile(AFileName))
+            throw EIngoreInfoError(ProjectMsg(msgProjectReadErrorByReadonly,
+                                              "File cannot be opened because it is read only. Please remove the "
+                                              "read-only attribute and try again."));
+    }
     const bool readOnly = FReadonly || AFileName.trimmed() == DemoProjectFileName();
     QFile file(AFileName);
     errno = 0;
@@ -362,19 +455,7 @@ void TProjectManager::LoadProjectFileToMemory(const QString &AFileName)
                            + file.errorString());
     file.close();
     const std::optional<TProjectFileStamp> stamp = TProjectFileStamp::Of(AFileName);
-    if (!ValidateFileFormat(bytes)) {
-        // The reason goes under the fixed text: what is wrong with the file.
-        QString reason;
-        try {
-            CheckProjectContainer(bytes);
-        } catch (const std::exception &e) {
-            reason = ErrorText(e);
-        }
-        throw ETalvikError(ProjectMsg(msgProjectFileFormatInvalid,
-                                      "This project file is damaged or is not a Brimlake project. You can restore an "
-                                      "earlier version of it from the backup history.")
-                           + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
-    }
+    CheckProjectFileFormat(bytes);
     auto stream = std::make_unique<QBuffer>();
     stream->setData(bytes);
     stream->open(QIODevice::ReadWrite);
@@ -382,6 +463,7 @@ void TProjectManager::LoadProjectFileToMemory(const QString &AFileName)
     FFileName = AFileName;
     FFileStamp = stamp;
     FMemoryMatchesFile = stamp && stamp->Size == bytes.size();
+    FFileDigest.clear();
 }
 
 void TProjectManager::CreateDocument()
@@ -616,6 +698,14 @@ void TProjectManager::SaveToCurrentFile(TProjectSaveStorageType AStorageType)
         FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
         FProjectDisplay->BeforeSave();
         CheckTargetWritable(FFileName);
+        // From here the memory copy holds what is not on disk until the write
+        // succeeds; a failure keeps the file's digest in its place.
+        FMemoryMatchesFile = false;
+        bool written = false;
+        auto keepKnown = qScopeGuard([&] {
+            if (!written)
+                RememberFileContentAfterFailedWrite();
+        });
         bool rebuild = !FMemoryStream || !ValidateFileFormat(FMemoryStream->data());
         if (!rebuild) {
             try {
@@ -631,8 +721,6 @@ void TProjectManager::SaveToCurrentFile(TProjectSaveStorageType AStorageType)
             FDocument->Write(*fresh, true, true);
             FMemoryStream = std::move(fresh);
         }
-        // The memory copy now holds what is not on disk until the write succeeds.
-        FMemoryMatchesFile = false;
         try {
             // Written beside the file and renamed over it: a failed save leaves the old file whole.
             WriteProjectFile(FFileName, FMemoryStream->data());
@@ -640,8 +728,10 @@ void TProjectManager::SaveToCurrentFile(TProjectSaveStorageType AStorageType)
             FDocument->RestoreBeforeSaveNodeModified();
             throw;
         }
+        written = true;
         FFileStamp = TProjectFileStamp::Of(FFileName);
         FMemoryMatchesFile = true;
+        FFileDigest.clear();
     }
     if (!ValidateFileFormat(FFileName))
         SaveProjectToFile(FFileName, AStorageType);
@@ -664,7 +754,10 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
         FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
         if (FProjectDisplay)
             FProjectDisplay->BeforeSave();
-        // An existing target is replaced only once the new file is complete.
+        // An existing target is replaced only once the new file is complete;
+        // another file chosen to be replaced loses its read-only flag first.
+        if (AFileName != FFileName)
+            ClearReadOnlyFlag(AFileName);
         CheckTargetWritable(AFileName);
         ForceFileDirectory(AFileName);
         // The name follows the file only once the file is written: a failed
@@ -706,7 +799,17 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
             FDocument->RestoreBeforeSaveNodeModified();
             throw;
         }
-        LoadProjectFileToMemory(AFileName);
+        try {
+            LoadProjectFileToMemory(AFileName);
+        } catch (...) {
+            // A file that does not read back saved nothing: the changes stay
+            // unsaved, under the project's own name and file.
+            restoreNames();
+            FDocument->RestoreBeforeSaveNodeModified();
+            FMemoryMatchesFile = false;
+            RememberFileContentAfterFailedWrite();
+            throw;
+        }
     }
     if (!ValidateFileFormat(FFileName))
         throw ETalvikError(ProjectMsg(msgProjectSaveAsValidateFileError,
@@ -727,6 +830,11 @@ bool TProjectManager::Save(TProjectSaveStorageType AStorageType)
         if (!ConfirmOverwriteOfChangedFile(AStorageType, result))
             return result;
         SaveToCurrentFile(AStorageType);
+        // A team file is named by its project's title: a new title moves it.
+        if (CurrentProjectType == ptTeamProject && FDocument && TeamFilePathMaker() && TeamFileTitleReader()
+            && FDocument->ProjectParam()->Title != TeamFileTitleReader()(FFileName))
+            MoveTeamFile(TeamFilePathMaker()(FDocument->ProjectParam()->Title, ID(),
+                                             FDocument->EnterpriseParams()->SyncID));
         return true;
     } catch (const std::exception &e) {
         HandleSaveError(e, QStringLiteral("TProjectManager.Save"));
@@ -749,9 +857,13 @@ bool TProjectManager::ConfirmOverwriteOfChangedFile(TProjectSaveStorageType ASto
     switch (ProjectUI()->AskFileChangedOnDisk(question)) {
     case fcaOverwrite:
         return true;
-    case fcaSaveAs:
+    case fcaSaveAs: {
+        // The file that changed holds the other version: it is not the name offered.
+        FIsSavingBesideChangedFile = true;
+        auto reset = qScopeGuard([this] { FIsSavingBesideChangedFile = false; });
         AResult = SaveAs(AStorageType);
         return false;
+    }
     case fcaReload:
         // The version in the window goes to the backups first.
         ReloadProject();
@@ -762,17 +874,13 @@ bool TProjectManager::ConfirmOverwriteOfChangedFile(TProjectSaveStorageType ASto
     return false;
 }
 
-namespace {
-TTeamFilePathMaker &TeamFilePathMaker();
-} // namespace
-
 bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
 {
+    Log()->Info(QStringLiteral("project SaveAs. Filename: ") + FFileName);
     try {
         const QString target = AskSaveAsFileName();
         if (target.isEmpty())
             return false;
-        Log()->Info(QStringLiteral("project SaveAs. Filename: ") + target);
         // A team file's name is made from the title by the team workspace, not typed.
         const bool isTeamFile = CurrentProjectType == ptTeamProject && TeamFilePathMaker();
         if (!isTeamFile && !IsValidFileName(QFileInfo(target).completeBaseName())) {
@@ -805,15 +913,6 @@ bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
     }
 }
 
-namespace {
-TTeamFilePathMaker &TeamFilePathMaker()
-{
-    static TTeamFilePathMaker maker;
-    return maker;
-}
-} // namespace
-
-void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker) { TeamFilePathMaker() = std::move(AMaker); }
 
 QString TProjectManager::AskSaveAsFileName()
 {
@@ -828,6 +927,12 @@ QString TProjectManager::AskSaveAsFileName()
     QString proposed = base + QStringLiteral(".bl");
     if (!FFileName.isEmpty())
         proposed = QFileInfo(FFileName).absolutePath() + u'/' + proposed;
+    if (FIsSavingBesideChangedFile && !FFileName.isEmpty()) {
+        // The first free "name(n).bl" beside the file that another program changed.
+        const QString folder = QFileInfo(FFileName).absolutePath();
+        for (int n = 1; QFileInfo::exists(proposed); ++n)
+            proposed = folder + u'/' + base + u'(' + QString::number(n) + QStringLiteral(").bl");
+    }
     QString name = ProjectUI()->AskSaveFileName({{QStringLiteral("Brimlake Project"), {QStringLiteral("*.bl")}}},
                                                 QStringLiteral(".bl"), proposed);
     if (name.isEmpty())
@@ -891,10 +996,29 @@ bool TProjectManager::ReloadProject()
         ReloadProjectThrowException(true);
         return true;
     } catch (const std::exception &e) {
-        ProjectUI()->SubmitErrorReport(QStringLiteral("TProjectManager.ReloadProject"), ErrorText(e));
-        Alert(ProjectMsg(msgProjectReloadError, "Reload project exception occurred!"));
+        const QString reason = ErrorText(e);
+        ProjectUI()->SubmitErrorReport(QStringLiteral("TProjectManager.ReloadProject"), reason);
+        // Under the fixed text, why: the user decides what becomes of the file.
+        Alert(ProjectMsg(msgProjectReloadError, "Reload project exception occurred!")
+              + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
         return false;
     }
+}
+
+void TProjectManager::CheckFileOpens(const QString &AFileName) const
+{
+    const QByteArray bytes = ReadProjectFile(AFileName);
+    CheckProjectFileFormat(bytes);
+    // Opened as the reopening will, on a copy: neither the file nor the open
+    // project nor the current project type is touched.
+    const TBrimProjectType keptType = CurrentProjectType;
+    auto restore = qScopeGuard([keptType] { CurrentProjectType = keptType; });
+    TBrimDocument doc;
+    doc.SetOpenPlatform(opDesktop);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadWrite);
+    doc.Open(buffer, omReadWrite, BaseNameOf(AFileName));
 }
 
 void TProjectManager::ReloadProjectThrowException(bool ForceBackup)
@@ -913,19 +1037,61 @@ void TProjectManager::ReloadProjectThrowException(bool ForceBackup)
     }
     // Reopening frees the backup manager and its entries.
     const std::unique_ptr<TBackupEntry> safety = entry->Clone();
+    // The backup may replace the file only when the file holds this session's
+    // own last version: another program's version is never written over.
+    const bool fileIsOwn = !IsFileChangedOnDisk();
+    // A file this program cannot open (a newer format, damaged) is found
+    // before the project in the window is let go: the window keeps its
+    // version, the file stays as it is, and the caller says why.
+    CheckFileOpens(FFileName);
     try {
         DoReopenProject();
     } catch (const std::exception &e) {
+        if (!fileIsOwn) {
+            Log()->Error(QStringLiteral("Reload failed; the file was changed elsewhere and is kept: ") + ErrorText(e));
+            throw;
+        }
         Log()->Error(QStringLiteral("Reload failed, the backup is written back: ") + ErrorText(e));
         RestoreBackupFile(safety->BackupFilename(), FFileName);
         DoReopenProject();
     }
 }
 
+void TProjectManager::MoveTeamFile(const QString &ANewPath)
+{
+    if (ANewPath.isEmpty() || ANewPath == FFileName)
+        return;
+    // Another file of that name (another copy of the project) is never
+    // written over: the project keeps its file.
+    if (QFileInfo::exists(ANewPath)) {
+        Log()->Warn(QStringLiteral("The team file keeps its name, \"%1\" exists: ").arg(ANewPath) + FFileName);
+        return;
+    }
+    const QString previous = FFileName;
+    ForceFileDirectory(ANewPath);
+    WriteProjectFile(ANewPath, ReadProjectFile(previous));
+    if (!QFile::remove(previous))
+        throw ETalvikError(QStringLiteral("The file \"%1\" can not be deleted.").arg(QFileInfo(previous).fileName()));
+    const bool known = FFileStamp && FFileStamp->Path == previous;
+    FFileName = ANewPath;
+    if (known)
+        FFileStamp = TProjectFileStamp::Of(FFileName);
+    THistoryProjectManager::Instance()->AddProject(FFileName);
+    FEventsAdapter->DoProjectAfterSaveAs(previous);
+}
+
 void TProjectManager::DoReopenProject()
 {
     FEventsAdapter->DoProjectReloadEvent(evtBeforeReload);
     auto done = qScopeGuard([this] { FEventsAdapter->DoProjectReloadEvent(evtAfterReload); });
+    // A team project reopens from its team file, made from its title, ID and
+    // sync ID, when there is none yet.
+    if (IsTeamProject() && TeamFilePathMaker()) {
+        const QString canonical = TeamFilePathMaker()(FDocument->ProjectParam()->Title, ID(),
+                                                      FDocument->EnterpriseParams()->SyncID);
+        if (!canonical.isEmpty() && !QFileInfo::exists(canonical))
+            MoveTeamFile(canonical);
+    }
     std::unique_ptr<TAbstractMemento> trashState;
     if (FTrashDisplay)
         trashState = FTrashDisplay->SaveStateToMemento();

@@ -46,7 +46,14 @@ private:
 // file, made from its title, ID and sync ID. The team workspace installs it;
 // without one a team project is saved through the save dialog.
 using TTeamFilePathMaker = std::function<QString(const QString &ATitle, const QString &AID, const QString &ASyncID)>;
-void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker);
+// The project title a team file's name carries.
+using TTeamFileTitleReader = std::function<QString(const QString &AFilePath)>;
+void RegisterTeamFilePathMaker(TTeamFilePathMaker AMaker, TTeamFileTitleReader ATitleReader = {});
+class TProjectManager;
+// Makes the open project a local team file of its own (a project opened to
+// start a new team project). The team workspace installs it.
+using TTeamFileRecorder = std::function<void(TProjectManager *AManager)>;
+void RegisterTeamFileRecorder(TTeamFileRecorder ARecorder);
 
 // What a project file looked like on disk when this program last read or
 // wrote it: a save notices another writer by a difference.
@@ -110,6 +117,9 @@ public:
     // The user's read-only flag: no write permission for the owner. The bits
     // count, not only the access check, which a privileged user always passes.
     static bool IsReadOnlyFile(const QString &AFileName);
+    // Gives the owner write permission back; the file may stay read-only
+    // (another owner's file, a read-only disk).
+    static void ClearReadOnlyFlag(const QString &AFileName);
     // The demo project in the user data folder; it opens for reading only.
     static QString DemoProjectFileName();
 
@@ -189,11 +199,17 @@ private:
     void ApplyReadOnlyState();
     void ClearProject();
     void SaveToCurrentFile(TProjectSaveStorageType AStorageType);
+    void RememberFileContentAfterFailedWrite();
     // Asks what to do when the file changed on disk; true when the save goes on.
     bool ConfirmOverwriteOfChangedFile(TProjectSaveStorageType AStorageType, bool &AResult);
     QString AskSaveAsFileName();
     void HandleSaveError(const std::exception &AError, const QString &AMethod);
     void DoReopenProject();
+    // Copies the team file to ANewPath, deletes the old one and takes the new
+    // path; an existing file there is left alone and the project keeps its file.
+    void MoveTeamFile(const QString &ANewPath);
+    // Raises what opening the file would raise; nothing is changed.
+    void CheckFileOpens(const QString &AFileName) const;
     void SetBackupEnable(bool AValue);
     void UpgradePagesInStream(QIODevice &AStream);
 
@@ -203,6 +219,11 @@ private:
     // holds exactly its bytes.
     std::optional<TProjectFileStamp> FFileStamp;
     bool FMemoryMatchesFile = false;
+    // The digest of the file's bytes as last read or written, kept while the
+    // memory copy no longer holds them (after a failed write); empty otherwise.
+    QByteArray FFileDigest;
+    // Save As asked from the question about a file changed on disk.
+    bool FIsSavingBesideChangedFile = false;
     // Where the controls of the open project live; a reload puts the new ones there.
     QPointer<QWidget> FTreeParent;
     QPointer<QWidget> FMasterParent;

@@ -75,9 +75,12 @@ int TProjectHelper::CurrentMemberID()
 
 void TProjectHelper::RegisterTeamFilePaths()
 {
-    RegisterTeamFilePathMaker([](const QString &ATitle, const QString &AID, const QString &ASyncID) {
-        return TEnterpriseFileManager::I().MakeFilePath(ATitle, AID, ASyncID);
-    });
+    RegisterTeamFilePathMaker(
+        [](const QString &ATitle, const QString &AID, const QString &ASyncID) {
+            return TEnterpriseFileManager::I().MakeFilePath(ATitle, AID, ASyncID);
+        },
+        [](const QString &AFilePath) { return TEnterpriseFileManager::GetFileTitleName(AFilePath); });
+    RegisterTeamFileRecorder([](TProjectManager *AManager) { TProjectHelper(AManager).EnterpriseUpdateToTeamFile(false); });
 }
 
 void TProjectHelper::EnterpriseShowAlert(const QString &AHintStr)
