@@ -339,6 +339,8 @@ TEST_F(ProjectDesktopAlertTest, APictureThatCannotBeCachedStopsTheOpenWithItsRea
         << text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(cacheFile));
     EXPECT_TRUE(!Window->ProjectManager() || Window->ProjectManager()->FileName() != path);
+}
+
 // The question about a file changed elsewhere, as the program asks it.
 class TChangedFileUI : public TSaveAsProjectUI
 {
