@@ -317,8 +317,7 @@ bool TInteractiveTargetWorker::Start()
             }
         }
     } else if (!(FIsRecovery ? FItems.back() : FItems.front())->Start()) {
-        // The first of a sequence: nothing of it has run.
-        Cut(0);
+        Cut(FIsRecovery ? FItems.size() - 1 : 0);
         return false;
     }
     return true;
