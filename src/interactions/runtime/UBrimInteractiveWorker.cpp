@@ -64,15 +64,15 @@ TInteractiveCommandWorker::~TInteractiveCommandWorker()
             a->OnFinish = nullptr;
 }
 
-bool TInteractiveCommandWorker::Start()
+void TInteractiveCommandWorker::Start()
 {
     if (FState == wsRunning)
-        return true;
+        return;
     TInteractiveCommand *cmd = FCommand.Get();
     if (!cmd || !FParser) {
         // The command went with rebuilt interaction data.
         Finish(true);
-        return true;
+        return;
     }
     FAniItems.clear();
     FFinishedAnis.clear();
@@ -81,14 +81,14 @@ bool TInteractiveCommandWorker::Start()
     FParser->DirectProc = nullptr;
     FParser->AniBeginProc = nullptr;
     FParser->AniEndProc = nullptr;
+    bool parsed = true;
     try {
         FParser->ParseCommand(FAniItems);
     } catch (const std::exception &e) {
-        // A target of the wrong kind (read from a damaged file): the caller
-        // decides what else runs.
+        // A command the parser rejects (a target of the wrong kind, read
+        // from a damaged file) ends at once without effect.
         LogRuntimeError(QStringLiteral("TInteractiveCommandWorker.Start ") + FCmdName, e);
-        ReleaseAnimations();
-        return false;
+        parsed = false;
     }
     FState = wsRunning;
     // The command itself may go while its animations run: its kind is read
@@ -99,10 +99,10 @@ bool TInteractiveCommandWorker::Start()
             AniClock().CallAfter(0, this, [this] { TargetLost(); });
         });
     const bool animated = FAnimated;
-    if (animated && FAniItems.isEmpty()) {
+    if (!parsed || (animated && FAniItems.isEmpty())) {
         ReleaseAnimations();
         Finish(false);
-        return true;
+        return;
     }
     const int delay = cmd->UsedDelay;
     if (delay < 1) {
@@ -110,7 +110,7 @@ bool TInteractiveCommandWorker::Start()
             RunAnimations();
         else
             ActDirectly();
-        return true;
+        return;
     }
     FDelayTimer.Start(delay, this, [this, animated] {
         if (animated)
@@ -118,7 +118,6 @@ bool TInteractiveCommandWorker::Start()
         else
             ActDirectly();
     });
-    return true;
 }
 
 void TInteractiveCommandWorker::RunAnimations()
@@ -274,18 +273,17 @@ void TInteractiveTargetWorker::RotateDelays(bool AToFront)
     }
 }
 
-bool TInteractiveTargetWorker::Start()
+void TInteractiveTargetWorker::Start()
 {
     if (FState == wsRunning)
-        return true;
+        return;
     TInteractiveTarget *t = FTarget.Get();
     if (!t) {
         Finish(true);
-        return true;
+        return;
     }
     FState = wsNone;
     FTerminating = false;
-    FCutShort = false;
     FFinished.clear();
     FItems.clear();
     FExecMode = t->ExecMode;
@@ -301,45 +299,21 @@ bool TInteractiveTargetWorker::Start()
     }
     if (FItems.empty()) {
         Finish(false);
-        return true;
+        return;
     }
     FState = wsRunning;
     if (FExecMode == emParallel) {
         std::vector<TInteractiveCommandWorker *> items;
         for (const auto &w : FItems)
             items.push_back(w.get());
-        for (size_t i = 0; i < items.size(); ++i) {
+        for (TInteractiveCommandWorker *w : items) {
             if (FState != wsRunning)
                 break;
-            if (!items[i]->Start()) {
-                Cut(i);
-                return false;
-            }
+            w->Start();
         }
-    } else if (!(FIsRecovery ? FItems.back() : FItems.front())->Start()) {
-        Cut(FIsRecovery ? FItems.size() - 1 : 0);
-        return false;
+    } else {
+        (FIsRecovery ? FItems.back() : FItems.front())->Start();
     }
-    return true;
-}
-
-void TInteractiveTargetWorker::Cut(size_t AIndex)
-{
-    // Commands from the rejected one on never ran: they are not waited for.
-    FCutShort = true;
-    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(AIndex), FItems.end());
-    if (FItems.empty())
-        FState = wsNone;
-}
-
-void TInteractiveTargetWorker::SettleCut()
-{
-    if (FItems.empty()) {
-        Finish(false);
-        return;
-    }
-    if (FState == wsRunning && FFinished.size() >= static_cast<qsizetype>(FItems.size()))
-        Complete(false);
 }
 
 void TInteractiveTargetWorker::CommandFinished(QObject *ASender, bool IsByTerminate)
@@ -350,7 +324,15 @@ void TInteractiveTargetWorker::CommandFinished(QObject *ASender, bool IsByTermin
     const int n = static_cast<int>(FItems.size());
     const int done = static_cast<int>(FFinished.size());
     if (done >= n) {
-        Complete(IsByTerminate);
+        if (TInteractiveTarget *t = FTarget.Get()) {
+            t->IsLoop = false;
+            if (t->IsAutoRecovery) {
+                if (FIsRecovery && FExecMode == emSequence)
+                    RotateDelays(false);
+                t->ShouldRecovery = !t->ShouldRecovery;
+            }
+        }
+        Finish(IsByTerminate);
         return;
     }
     if (FExecMode != emSequence || FTerminating)
@@ -362,26 +344,8 @@ void TInteractiveTargetWorker::CommandFinished(QObject *ASender, bool IsByTermin
         return;
     }
     const int next = FIsRecovery ? n - done - 1 : done;
-    if (next >= 0 && next < n) {
-        TInteractiveCommandWorker *w = FItems[static_cast<size_t>(next)].get();
-        // Later in a sequence a rejected command only has no effect.
-        if (!w->Start())
-            CommandFinished(w, false);
-    }
-}
-
-void TInteractiveTargetWorker::Complete(bool IsByTerminate)
-{
-    if (TInteractiveTarget *t = FTarget.Get()) {
-        t->IsLoop = false;
-        // A run cut short is no full run: its recovery turn stays.
-        if (t->IsAutoRecovery && !FCutShort) {
-            if (FIsRecovery && FExecMode == emSequence)
-                RotateDelays(false);
-            t->ShouldRecovery = !t->ShouldRecovery;
-        }
-    }
-    Finish(IsByTerminate);
+    if (next >= 0 && next < n)
+        FItems[static_cast<size_t>(next)]->Start();
 }
 
 void TInteractiveTargetWorker::Finish(bool IsByTerminate)
@@ -406,6 +370,23 @@ void TInteractiveTargetWorker::Terminate()
         if (FState != wsRunning)
             return;
         w->Terminate();
+    }
+}
+
+void TInteractiveTargetWorker::CheckTargets() const
+{
+    TInteractiveTarget *t = FTarget.Get();
+    if (!t)
+        return;
+    for (const auto &c : t->CommandItems) {
+        if (!c->IsChecked)
+            continue;
+        if (const TBrimInteractiveCmdParserClass cls = TInteractiveCommandFactory::GetParserClass(c->CmdName)) {
+            const std::unique_ptr<TBrimInteractiveCmdParser> parser = cls();
+            parser->Command = c.get();
+            parser->TargetCom = FTargetCom;
+            parser->CheckTarget();
+        }
     }
 }
 
@@ -467,56 +448,28 @@ void TInteractiveWorker::Start(TInteractiveBehaviour *ABehaviour)
             Finish(false);
             return;
         }
+        // A command that cannot act on its target keeps the whole behaviour
+        // from running, before anything of it has run.
+        for (const auto &w : FItems)
+            w->CheckTargets();
         FState = wsRunning;
         if (FExecMode == emParallel) {
             std::vector<TInteractiveTargetWorker *> items;
             for (const auto &w : FItems)
                 items.push_back(w.get());
-            for (size_t i = 0; i < items.size(); ++i) {
+            for (TInteractiveTargetWorker *w : items) {
                 if (FState != wsRunning)
                     break;
-                if (!items[i]->Start()) {
-                    // What started before the rejected command keeps
-                    // running; nothing after it starts.
-                    Cut(i);
-                    return;
-                }
+                w->Start();
             }
-        } else if (!FItems.front()->Start()) {
-            Cut(0);
+        } else {
+            FItems.front()->Start();
         }
     } catch (const std::exception &e) {
         LogRuntimeError(QStringLiteral("TInteractiveWorker.Start"), e);
         // Reported as an end, so the manager does not wait for ever.
         Finish(false);
     }
-}
-
-void TInteractiveWorker::Cut(size_t AIndex)
-{
-    TInteractiveTargetWorker *rejected = FItems[AIndex].get();
-    const size_t keep = rejected->RanAnything() ? AIndex + 1 : AIndex;
-    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(keep), FItems.end());
-    if (FItems.empty()) {
-        // Nothing ran: the end is reported, so the manager does not wait.
-        Finish(false);
-        return;
-    }
-    if (keep > AIndex)
-        rejected->SettleCut();
-    if (FState == wsRunning && FFinished.size() >= static_cast<qsizetype>(FItems.size())) {
-        if (TInteractiveBehaviour *b = FBehaviour.Get())
-            b->IsLoop = false;
-        Finish(false);
-    }
-}
-
-void TInteractiveWorker::StartTarget(size_t AIndex)
-{
-    TInteractiveTargetWorker *w = FItems[AIndex].get();
-    // Later in a sequence a rejected command only has no effect.
-    if (!w->Start())
-        w->SettleCut();
 }
 
 void TInteractiveWorker::TargetFinished(QObject *ASender, bool IsByTerminate)
@@ -540,7 +493,7 @@ void TInteractiveWorker::TargetFinished(QObject *ASender, bool IsByTerminate)
         Terminate();
         return;
     }
-    StartTarget(static_cast<size_t>(done));
+    FItems[static_cast<size_t>(done)]->Start();
 }
 
 void TInteractiveWorker::Finish(bool IsByTerminate)
