@@ -519,8 +519,9 @@ TEST_F(MainWindowFlowChartTest, AnExportedPictureIsShownSelectedInTheFileManager
     ASSERT_TRUE(bus.IsRunning()) << qPrintable(bus.Failure());
     brim::test::TFileManagerStandIn manager(bus.Address());
     ASSERT_TRUE(manager.IsRegistered());
+    const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
-    const auto unset = qScopeGuard([] { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); });
+    const auto unset = qScopeGuard([before] { qputenv("DBUS_SESSION_BUS_ADDRESS", before); });
     TFlowChartPresenter *presenter = OpenFlowChart();
     ASSERT_NE(presenter, nullptr);
     const QString file = Dir.filePath(QStringLiteral("shown flow.png"));

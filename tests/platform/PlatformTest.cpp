@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
@@ -144,6 +145,8 @@ TEST(ShellLauncher, ShowsAnOwnFileSelectedInTheFileManagerOrOpensItsFolder)
     {
         brim::test::TFileManagerStandIn manager(bus.Address());
         ASSERT_TRUE(manager.IsRegistered());
+        const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const auto restore = qScopeGuard([before] { qputenv("DBUS_SESSION_BUS_ADDRESS", before); });
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
         EXPECT_EQ(SessionBusAddress(), bus.Address());
         std::optional<bool> shown;
