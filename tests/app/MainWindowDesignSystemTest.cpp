@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -177,9 +178,25 @@ protected:
         W->ActiveGroup()->SelOneItem(com);
         return com;
     }
+    // The account's library collects the sections of every case, so a
+    // resource may lie below the panel's fold: the wheel brings it into view.
+    void Reveal(QWidget *ARes)
+    {
+        QWidget *port = Frame->ScrollResource()->viewport();
+        for (int notch = 0; notch < 400; ++notch) {
+            const QRect shown(ARes->mapTo(port, QPoint(0, 0)), ARes->size());
+            if (port->rect().contains(shown) || (shown.height() > port->height() && shown.intersects(port->rect())))
+                return;
+            const int before = Frame->ScrollResource()->verticalScrollBar()->value();
+            ASSERT_TRUE(brim::test::UserWheel(port, port->rect().center(), QPoint(0, shown.top() < 0 ? 120 : -120)));
+            ASSERT_NE(Frame->ScrollResource()->verticalScrollBar()->value(), before) << "the panel does not scroll";
+        }
+        FAIL() << "the resource never came into view";
+    }
     // Presses on the resource, moves in steps onto the page point and releases.
     void DragOntoPage(QWidget *ARes, QPointF APagePoint)
     {
+        ASSERT_NO_FATAL_FAILURE(Reveal(ARes));
         const QPoint from = ARes->rect().center();
         const QPoint target = ARes->mapFromGlobal(View()->viewport()->mapToGlobal(OnPage(APagePoint)));
         brim::test::UserPress(ARes, Qt::LeftButton, {}, from);
@@ -252,11 +269,13 @@ TEST_F(MainWindowDesignSystemTest, PanelShowsTheLibraryAndPlacesAndAppliesItsRes
     TBrimComponent *rect = NewSelectedRectangle();
     const QVariant before = rect->GetComponentPropValue(QStringLiteral("Color"));
     const int undoBefore = UndoSteps();
+    ASSERT_NO_FATAL_FAILURE(Reveal(swatches[0]));
     brim::test::UserClick(swatches[0], Qt::LeftButton, {}, swatches[0]->ContentRect().topLeft() + QPoint(20, 10));
     EXPECT_EQ(rect->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF009CFFu);
     EXPECT_EQ(UndoSteps(), undoBefore + 1);
     EXPECT_TRUE(W->CurrentPage()->IsModified());
     // Shift applies it as border colour.
+    ASSERT_NO_FATAL_FAILURE(Reveal(swatches[1]));
     brim::test::UserClick(swatches[1], Qt::LeftButton, Qt::ShiftModifier, swatches[1]->ContentRect().topLeft() + QPoint(20, 10));
     EXPECT_EQ(rect->GetComponentPropValue(QStringLiteral("BorderColor")).toUInt(), 0xFFFF0000u);
     EXPECT_EQ(rect->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF009CFFu);
@@ -330,6 +349,7 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
     TSection *brand = ShownSection(colours);
     ASSERT_NE(brand, nullptr);
     ASSERT_TRUE(brand->AddButton()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(Reveal(brand->AddButton()));
     brim::test::UserClick(brand->AddButton(), Qt::LeftButton);
     EXPECT_EQ(errors, QStringList{MessageStrs[msgDesignSystemNoSelectionCom]});
 
@@ -339,6 +359,7 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
         EXPECT_EQ(ACom, rect);
         return std::vector<TAlphaColor>{0xFF009CFFu, 0xFF112233u, 0xFF445566u};
     };
+    ASSERT_NO_FATAL_FAILURE(Reveal(brand->AddButton()));
     brim::test::UserClick(brand->AddButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this, colours] { return Tiles<TColorResource>(colours).size() == 3 && !Frame->Mask()->isVisible(); },
                                 60000));
@@ -353,6 +374,7 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
     TSection *partsSection = ShownSection(parts);
     ASSERT_NE(partsSection, nullptr);
     rect->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue(quint32(0xFF112233)));
+    ASSERT_NO_FATAL_FAILURE(Reveal(partsSection->AddButton()));
     brim::test::UserClick(partsSection->AddButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this, parts] { return Tiles<TComResource>(parts).size() == 1 && !Frame->Mask()->isVisible(); },
                                 60000))
@@ -399,6 +421,7 @@ TEST_F(MainWindowDesignSystemTest, AddsLogosAndImagesFromTheSelection)
         TSection *shown = ShownSection(section);
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(shown->AddButton()->isVisible());
+        ASSERT_NO_FATAL_FAILURE(Reveal(shown->AddButton()));
         brim::test::UserClick(shown->AddButton(), Qt::LeftButton);
         const auto tileSection = section;
         ASSERT_TRUE(QTest::qWaitFor(
@@ -466,6 +489,7 @@ TEST_F(MainWindowDesignSystemTest, ColourSelectorOffersTheColoursOfTheSelectedCo
         chosen = dlg->Colors();
         brim::test::UserClick(dlg->OkButton(), Qt::LeftButton);
     });
+    ASSERT_NO_FATAL_FAILURE(Reveal(section->AddButton()));
     brim::test::UserClick(section->AddButton(), Qt::LeftButton);
     ASSERT_TRUE(seen);
     EXPECT_EQ(chosen, (std::vector<TAlphaColor>{0xFF224466u, 0xFF886644u}));
@@ -495,6 +519,7 @@ TEST_F(MainWindowDesignSystemTest, ColourSelectorOffersTheColoursOfTheSelectedCo
     const int undo = UndoSteps();
     ASSERT_TRUE(tile->isVisible());
     ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
+    ASSERT_NO_FATAL_FAILURE(Reveal(tile));
     brim::test::UserClick(tile, Qt::LeftButton, Qt::ShiftModifier, tile->ContentRect().topLeft() + QPoint(20, 10));
     EXPECT_EQ(shape->GetComponentPropValue(QStringLiteral("BorderColor")).toUInt(), 0xFF224466u);
     ASSERT_EQ(UndoSteps(), undo + 1);

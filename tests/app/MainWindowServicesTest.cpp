@@ -67,6 +67,8 @@ protected:
         brim::platform::SetOpenHookForTests(&ServicesOpenHook);
         GetAppOption()->Update = TUpdateData();
         QFile::remove(ReleaseFile());
+        // An installer another case downloaded must not count as this one's.
+        QDir(GetUserDataDir() + QStringLiteral("/update")).removeRecursively();
         // These commands talk to the service; other window tests stay offline.
         brim::test::AppService().PointClientAtService();
     }

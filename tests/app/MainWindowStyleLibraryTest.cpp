@@ -273,8 +273,11 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     ClickTile(panel->AddItem());
     ASSERT_EQ(panel->Lst_Styles->count(), 3);
     TComStyleLibraryManager &m = TComStyleLibraryManager::I();
+    ASSERT_EQ(m.LibraryIndex().Count(), 1);
+    const QString localID = m.LibraryIndex().First()->ID;
 
-    // Sync: the library reaches the service and gets its cloud ID.
+    // Sync: the library reaches the service and gets its cloud ID. The
+    // account's libraries from earlier cases come down beside it.
     QStringList alerts;
     const auto keepAlert = TComStyleLibraryCloudManager::AlertProc;
     TComStyleLibraryCloudManager::AlertProc = [&](const QString &AText) { alerts << AText; };
@@ -292,8 +295,9 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     EXPECT_TRUE(covered) << "synchronising all libraries covers the main window";
     EXPECT_EQ(m.SyncOverlay(), nullptr) << "and the overlay goes when it ends";
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Sync successfully.")});
-    ASSERT_EQ(m.LibraryIndex().Count(), 1);
-    EXPECT_FALSE(m.LibraryIndex().First()->LibID.isEmpty()) << alerts.join('|').toStdString();
+    const TLibraryRec *rec = m.LibraryIndex().ItemByID(localID);
+    ASSERT_TRUE(rec);
+    EXPECT_FALSE(rec->LibID.isEmpty()) << alerts.join('|').toStdString();
 
     // Another user's style is refused; the user's own goes after the confirmation.
     const auto keepConfirm = TFrameComStyleLibrary::ConfirmDeleteProc;
@@ -329,7 +333,7 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     TFrameComStyleLibrary::ConfirmDeleteProc = keepConfirm;
     EXPECT_EQ(asked, 2);
     EXPECT_NE(panel->ItemOfStyle(other), nullptr);
-    std::unique_ptr<TStyleLibrary> stored = m.LibraryIndex().GetStyleLibrary(m.LibraryIndex().First()->ID);
+    std::unique_ptr<TStyleLibrary> stored = m.LibraryIndex().GetStyleLibrary(localID);
     ASSERT_TRUE(stored);
     ASSERT_NE(stored->FindStyle(own), nullptr);
     EXPECT_TRUE(stored->FindStyle(own)->IsDeleted()) << "a synchronised style stays, marked deleted";

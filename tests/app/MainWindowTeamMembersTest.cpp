@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -86,10 +87,15 @@ protected:
     }
 };
 
-// Before the next case makes the account a team's owner: an account in no
-// team opens "My team" and reads why the window is empty.
+// An account in no team opens "My team" and reads why the window is empty.
+// Its own account: the shared one may own a team already, whichever case ran first.
 TEST_F(MainWindowTeamMembersTest, AnAccountInNoTeamIsToldWhyTheListIsEmpty)
 {
+    const QString email = QStringLiteral("no-team@brimlake.test");
+    const QString password = QStringLiteral("no-team-secret-1");
+    AppService().RegisterAccount(email, password);
+    ASSERT_TRUE(SignInAs(email, password));
+    auto back = qScopeGuard([] { SignInAs(AppTestEmail(), AppTestPassword()); });
     ASSERT_NE(AppService().Call(QStringLiteral("/team/members"), {}, UHttpUtilsEx::Token()).value(QStringLiteral("code")).toInt(0),
               0)
         << "the account must be in no team yet";

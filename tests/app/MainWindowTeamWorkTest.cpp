@@ -341,15 +341,21 @@ TEST_F(TeamWorkTest, AFirstUploadLeavesTheTreeWorkingAndTheProjectListedOnce)
     const QString file = Window->ProjectManager()->FileName();
     EXPECT_EQ(file, TEnterpriseFileManager::I().GetFilePathBySyncID(syncID));
     EXPECT_TRUE(QFileInfo(file).fileName().endsWith(QLatin1Char('_') + syncID + QStringLiteral(".blt"))) << file.toStdString();
-    // ... so the team project list shows it once, also after Refresh.
+    // ... so the team project list shows it once, also after Refresh (beside
+    // what earlier cases uploaded to the team).
     bool listed = false;
     auto driver = DriveModal<TFormTeamProjectList>(listed, [&](TFormTeamProjectList *list) {
+        const auto rowsOfProject = [&] {
+            int n = 0;
+            for (int i = 0; i < list->Lst_Project->count(); ++i)
+                n += list->Row(i)->ProjectInfo()->ID() == syncID;
+            return n;
+        };
         ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsBusy(); }, KWait));
-        ASSERT_EQ(list->Lst_Project->count(), 1);
-        EXPECT_EQ(list->Row(0)->ProjectInfo()->ID(), syncID);
+        EXPECT_EQ(rowsOfProject(), 1);
         ASSERT_TRUE(ClickReachable(list->Btn_Refresh));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsBusy() && list->Lst_Project->count() > 0; }, KWait));
-        EXPECT_EQ(list->Lst_Project->count(), 1);
+        EXPECT_EQ(rowsOfProject(), 1);
         ClickReachable(list->Btn_Close);
     });
     ClickMainMenu(QStringLiteral("Act_EnterpriseProjects"), QStringLiteral("Mu_TeamProjectHot"));
