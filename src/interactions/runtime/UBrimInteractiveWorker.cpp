@@ -317,7 +317,8 @@ bool TInteractiveTargetWorker::Start()
             }
         }
     } else if (!(FIsRecovery ? FItems.back() : FItems.front())->Start()) {
-        Cut(FIsRecovery ? FItems.size() - 1 : 0);
+        // The first of a sequence: nothing of it has run.
+        Cut(0);
         return false;
     }
     return true;

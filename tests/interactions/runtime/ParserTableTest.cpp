@@ -220,6 +220,8 @@ TEST_F(ParserRules, ParserThatRejectsItsTargetStopsTheStartWhereItStands)
         TInteractiveExecuteMode Mode;
         double ShapeX;
         double OtherX;
+        // The rejecting target plays its commands in sequence, backwards.
+        bool RecoveryRun = false;
     } cases[] = {
         {"rejected target after a started one, in parallel", "Popup State Change", false, true, emParallel, 0, 100},
         {"move before the rejected command of the same target", "Popup State Change", true, false, emParallel, 100, 0},
@@ -227,6 +229,7 @@ TEST_F(ParserRules, ParserThatRejectsItsTargetStopsTheStartWhereItStands)
         {"rejected first target of a sequence", "Scroll Position", true, true, emSequence, 0, 0},
         {"rejected later target of a sequence only has no effect", "Popup State Change", false, true, emSequence, 0,
          100},
+        {"rejected first step of a backwards sequence", "Popup State Change", true, false, emParallel, 0, 0, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -247,6 +250,12 @@ TEST_F(ParserRules, ParserThatRejectsItsTargetStopsTheStartWhereItStands)
         else {
             AddCmd(source, shape, QString::fromLatin1(c.Command), direct);
             TargetOf(source, shape)->ExecMode = emParallel;
+        }
+        if (c.RecoveryRun) {
+            TInteractiveTarget *t = TargetOf(source, shape);
+            t->ExecMode = emSequence;
+            t->IsAutoRecovery = true;
+            t->ShouldRecovery = true;
         }
         if (c.BadTargetFirst)
             AddCmd(source, other, QStringLiteral("Move"), move);
