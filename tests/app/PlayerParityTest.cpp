@@ -309,13 +309,17 @@ TEST_F(PlayerParityTest, PreviewAndPlayerShowTheSameFramesClickForClick)
     EXPECT_TRUE(PreviewCom(QStringLiteral("HID"))->IsShow());
     EXPECT_TRUE(PlayerState(QStringLiteral("HID"))[QStringLiteral("shown")].toBool());
 
-    // A behaviour whose second target cannot take its command does not run
-    // at all, on neither side.
+    // A behaviour whose second target cannot take its command: the first
+    // target, started before it, still moves to its end on both sides, and
+    // the run is over once that move has ended.
     const double badX = PreviewCom(QStringLiteral("BADMOVE"))->X();
     Click(QPointF(125, 338));
+    At(60);
+    ExpectSame(QStringLiteral("bad-moving"));
     At(200);
-    EXPECT_EQ(PreviewCom(QStringLiteral("BADMOVE"))->X(), badX);
-    EXPECT_EQ(PlayerState(QStringLiteral("BADMOVE"))[QStringLiteral("x")].toDouble(), badX);
+    EXPECT_EQ(PreviewCom(QStringLiteral("BADMOVE"))->X(), badX + 60);
+    EXPECT_EQ(PlayerState(QStringLiteral("BADMOVE"))[QStringLiteral("x")].toDouble(), badX + 60);
+    EXPECT_EQ(InteractiveManager().State(), wsNone);
     ExpectSame(QStringLiteral("bad"));
 
     // A looping bouncing move, terminated: it stops where it is, and the

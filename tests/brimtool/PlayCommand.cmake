@@ -59,6 +59,26 @@ frame_lines(500 at500)
 expect("${at500}" "BOX Shape x=220 y=100 " "the box at the end")
 expect("${at500}" "\\(content\\) [^\n]* opacity=1 shown=yes" "the popup open")
 
+# The popup command aimed at the box itself, which is no popup panel: the
+# box's own move, started before it, still runs to its end.
+set(bad "${dir}/rejected")
+file(MAKE_DIRECTORY "${bad}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${project} WORKING_DIRECTORY "${bad}" RESULT_VARIABLE rc)
+file(GLOB pages "${bad}/BBX/*.bbx")
+file(READ "${pages}" page)
+string(REPLACE "targetID=\"POP\"" "targetID=\"BOX\"" changed "${page}")
+if(changed STREQUAL page)
+  message(FATAL_ERROR "the fixture holds no popup target")
+endif()
+file(WRITE "${pages}" "${changed}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${dir}/rejected.bl --format=zip Main.blk Config BBX
+                WORKING_DIRECTORY "${bad}")
+run(0 play ${dir}/rejected.bl --page 1 --com GO --event atClick --at 0,100,500 --out ${dir}/rejected-frames)
+frame_lines(100 at100)
+expect("${at100}" "BOX Shape x=65 y=100 " "the box half-way beside a rejected command")
+frame_lines(500 at500)
+expect("${at500}" "BOX Shape x=220 y=100 " "the box at the end beside a rejected command")
+
 run(1 play ${project} --page 1 --com NONE --at 0 --out ${dir}/none)
 run(1 play ${project} --page 1 --com BOX --at 0 --out ${dir}/none)
 run(1 play ${project} --page 2 --com GO --at 0 --out ${dir}/none)

@@ -1435,7 +1435,9 @@
   // run, each taking the delay of the one after it; a start waits 10 ms and
   // is refused while its source or a target is busy; "Terminate" stops what
   // other sources run on its target, and a stopped part of a sequence ends
-  // the rest of it.
+  // the rest of it. A command that cannot act on its target stops the start
+  // where it stands: what started before it keeps running, nothing after it
+  // starts, and the run ends when what started has ended.
   var START_DEFERRAL = 10;
   var manager = { active: [], finished: [], running: false, loading: [], isTerminate: false };
   var RUNNING = 1, IDLE = 0;
@@ -1545,12 +1547,19 @@
         w.onFinish = function (x, term) { self.targetFinished(x, term); };
         self.items.push(w);
       });
-      // A command that cannot act on its target keeps the whole behaviour from running.
-      this.items.forEach(function (w) { w.t.commands.forEach(function (c) { if (c.checked) checkTarget(c.name, w.com); }); });
       if (!this.items.length) { this.finish(false); return; }
       this.state = RUNNING;
-      if (this.mode === 'emParallel') this.items.slice().forEach(function (w) { if (self.state === RUNNING) w.start(); });
-      else this.items[0].start();
+      if (this.mode === 'emParallel') {
+        var items = this.items.slice();
+        for (var i = 0; i < items.length; i++) {
+          if (this.state !== RUNNING) break;
+          // What started before the rejected command keeps running; nothing
+          // after it starts.
+          if (!items[i].start()) { this.cut(i); return; }
+        }
+      } else if (!this.items[0].start()) {
+        this.cut(0);
+      }
     } catch (e) {
       fail(String(e && e.message ? e.message : e));
       this.finish(false);
@@ -1563,7 +1572,21 @@
     if (done >= n) { if (this.beh) this.beh.isLoop = false; this.finish(term); return; }
     if (this.mode !== 'emSequence' || this.terminating) return;
     if (term) { this.terminate(); return; }
-    this.items[done].start();
+    var next = this.items[done];
+    // Later in a sequence a rejected command only has no effect.
+    if (!next.start()) next.settleCut();
+  };
+  BehaviourWorker.prototype.cut = function (i) {
+    var rejected = this.items[i];
+    var keep = rejected.ranAnything() ? i + 1 : i;
+    this.items.splice(keep);
+    // Nothing ran: the end is reported, so the manager does not wait.
+    if (!this.items.length) { this.finish(false); return; }
+    if (keep > i) rejected.settleCut();
+    if (this.state === RUNNING && this.finished.length >= this.items.length) {
+      if (this.beh) this.beh.isLoop = false;
+      this.finish(false);
+    }
   };
   BehaviourWorker.prototype.finish = function (term) { this.reset(); if (this.onFinish) this.onFinish(this, term); };
   BehaviourWorker.prototype.terminate = function () {
@@ -1575,7 +1598,7 @@
 
   function TargetWorker(t) {
     this.t = t; this.com = t.com; this.source = t.source; this.items = []; this.state = IDLE; this.finished = [];
-    this.terminating = false; this.mode = t.mode; this.recovery = false; this.onFinish = null;
+    this.terminating = false; this.mode = t.mode; this.recovery = false; this.cutShort = false; this.onFinish = null;
   }
   TargetWorker.prototype.rotateDelays = function (toFront) {
     var cmds = this.t.commands, n = cmds.length, i;
@@ -1590,10 +1613,13 @@
       cmds[0].usedDelay = last;
     }
   };
+  // False when a command is rejected while starting: the commands started
+  // before it keep running, the rest never runs, and the end is left to
+  // settleCut.
   TargetWorker.prototype.start = function () {
-    if (this.state === RUNNING) return;
+    if (this.state === RUNNING) return true;
     var self = this, t = this.t;
-    this.state = IDLE; this.terminating = false; this.finished = []; this.items = [];
+    this.state = IDLE; this.terminating = false; this.cutShort = false; this.finished = []; this.items = [];
     this.mode = t.mode;
     this.recovery = t.recovery && t.shouldRecover;
     if (this.recovery && this.mode === 'emSequence') this.rotateDelays(true);
@@ -1603,28 +1629,56 @@
       w.onFinish = function (x, term) { self.commandFinished(x, term); };
       self.items.push(w);
     });
-    if (!this.items.length) { this.finish(false); return; }
+    if (!this.items.length) { this.finish(false); return true; }
     this.state = RUNNING;
-    if (this.mode === 'emParallel') this.items.slice().forEach(function (w) { if (self.state === RUNNING) w.start(); });
-    else (this.recovery ? this.items[this.items.length - 1] : this.items[0]).start();
+    if (this.mode === 'emParallel') {
+      var items = this.items.slice();
+      for (var i = 0; i < items.length; i++) {
+        if (this.state !== RUNNING) break;
+        if (!items[i].start()) { this.cut(i); return false; }
+      }
+    } else if (!(this.recovery ? this.items[this.items.length - 1] : this.items[0]).start()) {
+      // The first of a sequence: nothing of it has run.
+      this.cut(0);
+      return false;
+    }
+    return true;
+  };
+  TargetWorker.prototype.cut = function (i) {
+    // Commands from the rejected one on never ran: they are not waited for.
+    this.cutShort = true;
+    this.items.splice(i);
+    if (!this.items.length) this.state = IDLE;
+  };
+  TargetWorker.prototype.ranAnything = function () { return this.items.length > 0; };
+  // After a rejected start: ends now when nothing is left running.
+  TargetWorker.prototype.settleCut = function () {
+    if (!this.items.length) { this.finish(false); return; }
+    if (this.state === RUNNING && this.finished.length >= this.items.length) this.complete(false);
   };
   TargetWorker.prototype.commandFinished = function (w, term) {
     if (this.state !== RUNNING || this.finished.indexOf(w) >= 0) return;
     this.finished.push(w);
-    var n = this.items.length, done = this.finished.length, t = this.t;
-    if (done >= n) {
-      t.isLoop = false;
-      if (t.recovery) {
-        if (this.recovery && this.mode === 'emSequence') this.rotateDelays(false);
-        t.shouldRecover = !t.shouldRecover;
-      }
-      this.finish(term);
-      return;
-    }
+    var n = this.items.length, done = this.finished.length;
+    if (done >= n) { this.complete(term); return; }
     if (this.mode !== 'emSequence' || this.terminating) return;
     if (term) { this.terminate(); return; }
     var next = this.recovery ? n - done - 1 : done;
-    if (next >= 0 && next < n) this.items[next].start();
+    if (next >= 0 && next < n) {
+      var c = this.items[next];
+      // Later in a sequence a rejected command only has no effect.
+      if (!c.start()) this.commandFinished(c, false);
+    }
+  };
+  TargetWorker.prototype.complete = function (term) {
+    var t = this.t;
+    t.isLoop = false;
+    // A run cut short is no full run: its recovery turn stays.
+    if (t.recovery && !this.cutShort) {
+      if (this.recovery && this.mode === 'emSequence') this.rotateDelays(false);
+      t.shouldRecover = !t.shouldRecover;
+    }
+    this.finish(term);
   };
   TargetWorker.prototype.finish = function (term) {
     this.state = IDLE; this.terminating = false; this.finished = [];
@@ -1642,26 +1696,31 @@
     this.anis = []; this.done = []; this.anyTerm = false; this.delayId = 0; this.plan = null; this.animated = false;
     this.onFinish = null;
   }
+  // False when the parser rejects the command: nothing ran and nothing is
+  // reported.
   CommandWorker.prototype.start = function () {
-    if (this.state === RUNNING) return;
+    if (this.state === RUNNING) return true;
     this.anis = []; this.done = []; this.anyTerm = false; this.state = IDLE;
-    var parsed = true, self = this;
+    var self = this;
     this.plan = { anis: [], direct: null, begin: null, end: null };
     try {
       PARSERS[this.cmd.name](this.cmd, this.com, this.recovery, this.plan, this.source);
     } catch (e) {
-      // A command that cannot be parsed ends at once without effect.
+      // A target of the wrong kind (read from a damaged file): the caller
+      // decides what else runs.
       fail(String(e && e.message ? e.message : e));
-      parsed = false;
+      this.plan = { anis: [], direct: null, begin: null, end: null };
+      return false;
     }
     this.anis = this.plan.anis;
     this.state = RUNNING;
     this.animated = needsAnimation(this.cmd);
-    if (!parsed || (this.animated && !this.anis.length)) { this.anis = []; this.finish(false); return; }
+    if (this.animated && !this.anis.length) { this.anis = []; this.finish(false); return true; }
     var delay = this.cmd.usedDelay;
     var act = function () { self.delayId = 0; if (self.animated) self.runAnis(); else self.actDirectly(); };
     if (delay < 1) act();
     else this.delayId = callAfter(delay, act, state.ctx);
+    return true;
   };
   CommandWorker.prototype.runAnis = function () {
     if (this.state !== RUNNING) return;

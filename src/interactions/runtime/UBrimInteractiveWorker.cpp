@@ -64,15 +64,15 @@ TInteractiveCommandWorker::~TInteractiveCommandWorker()
             a->OnFinish = nullptr;
 }
 
-void TInteractiveCommandWorker::Start()
+bool TInteractiveCommandWorker::Start()
 {
     if (FState == wsRunning)
-        return;
+        return true;
     TInteractiveCommand *cmd = FCommand.Get();
     if (!cmd || !FParser) {
         // The command went with rebuilt interaction data.
         Finish(true);
-        return;
+        return true;
     }
     FAniItems.clear();
     FFinishedAnis.clear();
@@ -81,14 +81,14 @@ void TInteractiveCommandWorker::Start()
     FParser->DirectProc = nullptr;
     FParser->AniBeginProc = nullptr;
     FParser->AniEndProc = nullptr;
-    bool parsed = true;
     try {
         FParser->ParseCommand(FAniItems);
     } catch (const std::exception &e) {
-        // A command the parser rejects (a target of the wrong kind, read
-        // from a damaged file) ends at once without effect.
+        // A target of the wrong kind (read from a damaged file): the caller
+        // decides what else runs.
         LogRuntimeError(QStringLiteral("TInteractiveCommandWorker.Start ") + FCmdName, e);
-        parsed = false;
+        ReleaseAnimations();
+        return false;
     }
     FState = wsRunning;
     // The command itself may go while its animations run: its kind is read
@@ -99,10 +99,10 @@ void TInteractiveCommandWorker::Start()
             AniClock().CallAfter(0, this, [this] { TargetLost(); });
         });
     const bool animated = FAnimated;
-    if (!parsed || (animated && FAniItems.isEmpty())) {
+    if (animated && FAniItems.isEmpty()) {
         ReleaseAnimations();
         Finish(false);
-        return;
+        return true;
     }
     const int delay = cmd->UsedDelay;
     if (delay < 1) {
@@ -110,7 +110,7 @@ void TInteractiveCommandWorker::Start()
             RunAnimations();
         else
             ActDirectly();
-        return;
+        return true;
     }
     FDelayTimer.Start(delay, this, [this, animated] {
         if (animated)
@@ -118,6 +118,7 @@ void TInteractiveCommandWorker::Start()
         else
             ActDirectly();
     });
+    return true;
 }
 
 void TInteractiveCommandWorker::RunAnimations()
@@ -273,17 +274,18 @@ void TInteractiveTargetWorker::RotateDelays(bool AToFront)
     }
 }
 
-void TInteractiveTargetWorker::Start()
+bool TInteractiveTargetWorker::Start()
 {
     if (FState == wsRunning)
-        return;
+        return true;
     TInteractiveTarget *t = FTarget.Get();
     if (!t) {
         Finish(true);
-        return;
+        return true;
     }
     FState = wsNone;
     FTerminating = false;
+    FCutShort = false;
     FFinished.clear();
     FItems.clear();
     FExecMode = t->ExecMode;
@@ -299,21 +301,46 @@ void TInteractiveTargetWorker::Start()
     }
     if (FItems.empty()) {
         Finish(false);
-        return;
+        return true;
     }
     FState = wsRunning;
     if (FExecMode == emParallel) {
         std::vector<TInteractiveCommandWorker *> items;
         for (const auto &w : FItems)
             items.push_back(w.get());
-        for (TInteractiveCommandWorker *w : items) {
+        for (size_t i = 0; i < items.size(); ++i) {
             if (FState != wsRunning)
                 break;
-            w->Start();
+            if (!items[i]->Start()) {
+                Cut(i);
+                return false;
+            }
         }
-    } else {
-        (FIsRecovery ? FItems.back() : FItems.front())->Start();
+    } else if (!(FIsRecovery ? FItems.back() : FItems.front())->Start()) {
+        // The first of a sequence: nothing of it has run.
+        Cut(0);
+        return false;
     }
+    return true;
+}
+
+void TInteractiveTargetWorker::Cut(size_t AIndex)
+{
+    // Commands from the rejected one on never ran: they are not waited for.
+    FCutShort = true;
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(AIndex), FItems.end());
+    if (FItems.empty())
+        FState = wsNone;
+}
+
+void TInteractiveTargetWorker::SettleCut()
+{
+    if (FItems.empty()) {
+        Finish(false);
+        return;
+    }
+    if (FState == wsRunning && FFinished.size() >= static_cast<qsizetype>(FItems.size()))
+        Complete(false);
 }
 
 void TInteractiveTargetWorker::CommandFinished(QObject *ASender, bool IsByTerminate)
@@ -324,15 +351,7 @@ void TInteractiveTargetWorker::CommandFinished(QObject *ASender, bool IsByTermin
     const int n = static_cast<int>(FItems.size());
     const int done = static_cast<int>(FFinished.size());
     if (done >= n) {
-        if (TInteractiveTarget *t = FTarget.Get()) {
-            t->IsLoop = false;
-            if (t->IsAutoRecovery) {
-                if (FIsRecovery && FExecMode == emSequence)
-                    RotateDelays(false);
-                t->ShouldRecovery = !t->ShouldRecovery;
-            }
-        }
-        Finish(IsByTerminate);
+        Complete(IsByTerminate);
         return;
     }
     if (FExecMode != emSequence || FTerminating)
@@ -344,8 +363,26 @@ void TInteractiveTargetWorker::CommandFinished(QObject *ASender, bool IsByTermin
         return;
     }
     const int next = FIsRecovery ? n - done - 1 : done;
-    if (next >= 0 && next < n)
-        FItems[static_cast<size_t>(next)]->Start();
+    if (next >= 0 && next < n) {
+        TInteractiveCommandWorker *w = FItems[static_cast<size_t>(next)].get();
+        // Later in a sequence a rejected command only has no effect.
+        if (!w->Start())
+            CommandFinished(w, false);
+    }
+}
+
+void TInteractiveTargetWorker::Complete(bool IsByTerminate)
+{
+    if (TInteractiveTarget *t = FTarget.Get()) {
+        t->IsLoop = false;
+        // A run cut short is no full run: its recovery turn stays.
+        if (t->IsAutoRecovery && !FCutShort) {
+            if (FIsRecovery && FExecMode == emSequence)
+                RotateDelays(false);
+            t->ShouldRecovery = !t->ShouldRecovery;
+        }
+    }
+    Finish(IsByTerminate);
 }
 
 void TInteractiveTargetWorker::Finish(bool IsByTerminate)
@@ -370,23 +407,6 @@ void TInteractiveTargetWorker::Terminate()
         if (FState != wsRunning)
             return;
         w->Terminate();
-    }
-}
-
-void TInteractiveTargetWorker::CheckTargets() const
-{
-    TInteractiveTarget *t = FTarget.Get();
-    if (!t)
-        return;
-    for (const auto &c : t->CommandItems) {
-        if (!c->IsChecked)
-            continue;
-        if (const TBrimInteractiveCmdParserClass cls = TInteractiveCommandFactory::GetParserClass(c->CmdName)) {
-            const std::unique_ptr<TBrimInteractiveCmdParser> parser = cls();
-            parser->Command = c.get();
-            parser->TargetCom = FTargetCom;
-            parser->CheckTarget();
-        }
     }
 }
 
@@ -448,28 +468,56 @@ void TInteractiveWorker::Start(TInteractiveBehaviour *ABehaviour)
             Finish(false);
             return;
         }
-        // A command that cannot act on its target keeps the whole behaviour
-        // from running, before anything of it has run.
-        for (const auto &w : FItems)
-            w->CheckTargets();
         FState = wsRunning;
         if (FExecMode == emParallel) {
             std::vector<TInteractiveTargetWorker *> items;
             for (const auto &w : FItems)
                 items.push_back(w.get());
-            for (TInteractiveTargetWorker *w : items) {
+            for (size_t i = 0; i < items.size(); ++i) {
                 if (FState != wsRunning)
                     break;
-                w->Start();
+                if (!items[i]->Start()) {
+                    // What started before the rejected command keeps
+                    // running; nothing after it starts.
+                    Cut(i);
+                    return;
+                }
             }
-        } else {
-            FItems.front()->Start();
+        } else if (!FItems.front()->Start()) {
+            Cut(0);
         }
     } catch (const std::exception &e) {
         LogRuntimeError(QStringLiteral("TInteractiveWorker.Start"), e);
         // Reported as an end, so the manager does not wait for ever.
         Finish(false);
     }
+}
+
+void TInteractiveWorker::Cut(size_t AIndex)
+{
+    TInteractiveTargetWorker *rejected = FItems[AIndex].get();
+    const size_t keep = rejected->RanAnything() ? AIndex + 1 : AIndex;
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(keep), FItems.end());
+    if (FItems.empty()) {
+        // Nothing ran: the end is reported, so the manager does not wait.
+        Finish(false);
+        return;
+    }
+    if (keep > AIndex)
+        rejected->SettleCut();
+    if (FState == wsRunning && FFinished.size() >= static_cast<qsizetype>(FItems.size())) {
+        if (TInteractiveBehaviour *b = FBehaviour.Get())
+            b->IsLoop = false;
+        Finish(false);
+    }
+}
+
+void TInteractiveWorker::StartTarget(size_t AIndex)
+{
+    TInteractiveTargetWorker *w = FItems[AIndex].get();
+    // Later in a sequence a rejected command only has no effect.
+    if (!w->Start())
+        w->SettleCut();
 }
 
 void TInteractiveWorker::TargetFinished(QObject *ASender, bool IsByTerminate)
@@ -493,7 +541,7 @@ void TInteractiveWorker::TargetFinished(QObject *ASender, bool IsByTerminate)
         Terminate();
         return;
     }
-    FItems[static_cast<size_t>(done)]->Start();
+    StartTarget(static_cast<size_t>(done));
 }
 
 void TInteractiveWorker::Finish(bool IsByTerminate)

@@ -53,7 +53,9 @@ public:
     TInteractiveCommandWorker(TInteractiveCommand *ACommand, TBrimComponent *ATargetCom, bool IsDoRecovery);
     ~TInteractiveCommandWorker() override;
 
-    void Start();
+    // False when the parser rejects the command: nothing ran and nothing is
+    // reported.
+    bool Start();
     void Terminate();
 
     TInteractionFinishEvent OnFinish;
@@ -95,11 +97,15 @@ public:
     explicit TInteractiveTargetWorker(TInteractiveTarget *ATarget);
     ~TInteractiveTargetWorker() override;
 
-    void Start();
+    // False when a command is rejected while starting: the commands started
+    // before it keep running, the rest never runs, and the end is left to
+    // SettleCut.
+    bool Start();
     void Terminate();
     TInteractiveCommandWorker *FindCommand(const QString &ACmdName) const;
-    // Raises the error of a checked command that cannot act on the target.
-    void CheckTargets() const;
+    // After a rejected start: ends now when nothing is left running.
+    void SettleCut();
+    bool RanAnything() const { return !FItems.empty(); }
 
     TInteractionFinishEvent OnFinish;
     TInteractiveTarget *Target() const { return FTarget.Get(); }
@@ -114,6 +120,8 @@ public:
 
 private:
     void CommandFinished(QObject *ASender, bool IsByTerminate);
+    void Complete(bool IsByTerminate);
+    void Cut(size_t AIndex);
     void RotateDelays(bool AToFront);
     void Finish(bool IsByTerminate);
 
@@ -127,6 +135,7 @@ private:
     TInteractiveExecuteMode FExecMode = emSequence;
     bool FIsRecovery = false;
     bool FTerminating = false;
+    bool FCutShort = false;
 };
 
 class TInteractiveWorker : public QObject
@@ -151,6 +160,8 @@ public:
 
 private:
     void TargetFinished(QObject *ASender, bool IsByTerminate);
+    void StartTarget(size_t AIndex);
+    void Cut(size_t AIndex);
     void Finish(bool IsByTerminate);
     void Reset();
 

@@ -206,39 +206,70 @@ TEST_F(ParserRules, RotateCustomCentreOnAnEmptySideIsTheMiddle)
 }
 
 // A command whose parser rejects its target (only a damaged file says so)
-// keeps the whole behaviour from running: neither the other commands of its
-// target nor the other targets run, whatever their order.
-TEST_F(ParserRules, ParserThatRejectsItsTargetKeepsTheWholeBehaviourFromRunning)
+// stops the start of its behaviour where it stands: the targets and commands
+// started before it keep running, the ones after it never start, and the
+// run ends when what started has ended.
+TEST_F(ParserRules, ParserThatRejectsItsTargetStopsTheStartWhereItStands)
 {
     const struct
     {
         const char *Name;
         const char *Command;
-        bool BadFirst;
+        bool BadTargetFirst;   // the rejecting target comes before the good one
+        bool BadCommandFirst;  // the rejected command comes before the target's own move
         TInteractiveExecuteMode Mode;
-    } cases[] = {{"popup first, in sequence", "Popup State Change", true, emSequence},
-                 {"popup last, in parallel", "Popup State Change", false, emParallel},
-                 {"hover last, in sequence", "Hover", false, emSequence},
-                 {"scroll last, in parallel", "Scroll Position", false, emParallel}};
+        double ShapeX;
+        double OtherX;
+        // The rejecting target plays its commands in sequence, backwards.
+        bool RecoveryRun = false;
+    } cases[] = {
+        {"rejected target after a started one, in parallel", "Popup State Change", false, true, emParallel, 0, 100},
+        {"move before the rejected command of the same target", "Popup State Change", true, false, emParallel, 100, 0},
+        {"rejected command opens the first target, in parallel", "Hover", true, true, emParallel, 0, 0},
+        {"rejected first target of a sequence", "Scroll Position", true, true, emSequence, 0, 0},
+        {"rejected later target of a sequence only has no effect", "Popup State Change", false, true, emSequence, 0,
+         100},
+        {"rejected first step of a backwards sequence", "Popup State Change", true, false, emParallel, 0, 0, true},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         TBrimComponent *source = New(QStringLiteral("Button"), QRectF(500, 500, 80, 30));
         TBrimComponent *shape = New(QStringLiteral("Shape"), QRectF(0, 0, 100, 40));
         TBrimComponent *other = New(QStringLiteral("Shape"), QRectF(0, 100, 100, 40));
-        if (c.BadFirst)
-            AddCmd(source, shape, QString::fromLatin1(c.Command), {{"AniInterpolation", 0}});
-        AddCmd(source, shape, QStringLiteral("Move"), {{"AniInterpolation", 0}});
-        AddCmd(source, other, QStringLiteral("Move"), {{"AniInterpolation", 0}});
-        if (!c.BadFirst)
-            AddCmd(source, shape, QString::fromLatin1(c.Command), {{"AniInterpolation", 0}});
+        const QMap<QString, QVariant> move{
+            {"AniInterpolation", 1}, {"AniDuration", 400}, {"MoveMode", 0}, {"ByX", 100}, {"ByY", 0}};
+        const QMap<QString, QVariant> direct{{"AniInterpolation", 0}};
+        if (!c.BadTargetFirst)
+            AddCmd(source, other, QStringLiteral("Move"), move);
+        if (c.BadCommandFirst)
+            AddCmd(source, shape, QString::fromLatin1(c.Command), direct);
+        else
+            AddCmd(source, shape, QStringLiteral("Move"), move);
+        if (c.BadCommandFirst)
+            TargetOf(source, shape)->ExecMode = emParallel;
+        else {
+            AddCmd(source, shape, QString::fromLatin1(c.Command), direct);
+            TargetOf(source, shape)->ExecMode = emParallel;
+        }
+        if (c.RecoveryRun) {
+            TInteractiveTarget *t = TargetOf(source, shape);
+            t->ExecMode = emSequence;
+            t->IsAutoRecovery = true;
+            t->ShouldRecovery = true;
+        }
+        if (c.BadTargetFirst)
+            AddCmd(source, other, QStringLiteral("Move"), move);
         source->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick"))->BehaviourItems[0]->ExecMode = c.Mode;
         RunEnds.clear();
         SetPreview(true);
         Fire(source);
-        Advance(100);
-        EXPECT_EQ(shape->X(), 0);
-        EXPECT_EQ(other->X(), 0);
-        EXPECT_EQ(Manager().State(), wsNone) << "the run ends instead of keeping the source busy";
+        Advance(TInteractiveManager::StartDeferral + 200);
+        const bool running = c.ShapeX != 0 || c.OtherX != 0;
+        EXPECT_EQ(Manager().State(), running ? wsRunning : wsNone);
+        Advance(400);
+        EXPECT_EQ(shape->X(), c.ShapeX);
+        EXPECT_EQ(other->X(), c.OtherX);
+        EXPECT_EQ(Manager().State(), wsNone) << "the run ends once what started has ended";
         EXPECT_EQ(RunEnds, QList<bool>({false}));
         SetPreview(false);
     }

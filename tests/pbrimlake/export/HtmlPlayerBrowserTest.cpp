@@ -538,4 +538,75 @@ TEST_F(HtmlPlayerLinkEventsTest, UnderALinkAPlainClickRunsNoInteraction)
     EXPECT_TRUE(B.ConsoleErrors.isEmpty()) << B.ConsoleErrors.join(u'\n').toStdString();
 }
 
+// The player on its virtual clock with the rejected-commands fixture: six
+// buttons whose behaviours each hold a command that cannot act on its
+// target (a popup, hover or scroll command aimed at a plain shape).
+class HtmlPlayerRejectedCommandTest : public HtmlPlayerBrowserTest
+{
+protected:
+    double X(const QString &AComID) { return State(AComID)[QStringLiteral("x")].toDouble(); }
+    bool Busy() { return B.Eval(QStringLiteral("brimPlayer.busy()")).toBool(); }
+    void Advance(int AMs) { B.Eval(QStringLiteral("brimPlayer.advance(%1)").arg(AMs)); }
+};
+
+// A rejected command stops the start of its behaviour where it stands: the
+// targets and commands started before it keep running, the ones after it
+// never start, and the run ends when what started has ended (at once when
+// nothing started). Later in a sequence it only has no effect; a backwards
+// run whose first step it is ends at once.
+TEST_F(HtmlPlayerRejectedCommandTest, ARejectedCommandStopsTheStartWhereItStands)
+{
+    const QString home = QStringLiteral("7D2E1F40-3A4B-4C5D-8E6F-000000000081");
+    const QString out = Dir.path() + QStringLiteral("/rejected");
+    QString log;
+    ASSERT_EQ(Run(QStringLiteral(BRIMTOOL_EXE), {QStringLiteral("export"), QStringLiteral("html"),
+                                                 QStringLiteral(BRIM_TESTS_DIR) +
+                                                     QStringLiteral("/pbrimlake/export/fixtures/rejected-commands.bl"),
+                                                 QStringLiteral("--out"), out, QStringLiteral("--folder")},
+                  &log),
+              0)
+        << log.toStdString();
+    ASSERT_TRUE(B.Start(Chromium, 1400, 1000)) << B.Error.toStdString();
+    ASSERT_TRUE(B.Open(QUrl::fromLocalFile(out + QStringLiteral("/rejected-commands/index.html")).toString()))
+        << B.Error.toStdString();
+    ASSERT_TRUE(B.WaitFor(QStringLiteral("window.brimPlayer && brimPlayer.currentPage() === '%1'").arg(home), 60000))
+        << B.Error.toStdString();
+    B.Eval(QStringLiteral("brimPlayer.useVirtualClock(true)"));
+    ASSERT_FALSE(Busy());
+
+    // Each button N moves the shapes SN and ON by 100 in 400 ms, after the
+    // start's 10 ms, as far as its behaviour runs.
+    const struct
+    {
+        const char *Name;
+        int Button;
+        double ShapeBy, OtherBy;
+    } cases[] = {
+        {"rejected target after a started one, in parallel", 1, 0, 100},
+        {"move before the rejected command of the same target", 2, 100, 0},
+        {"rejected command opens the first target, in parallel", 3, 0, 0},
+        {"rejected first target of a sequence", 4, 0, 0},
+        {"rejected later target of a sequence only has no effect", 5, 0, 100},
+        {"forwards: the move, then the rejected command only has no effect", 6, 100, 100},
+        {"backwards: the rejected command comes first", 6, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString shape = QStringLiteral("S%1").arg(c.Button);
+        const QString other = QStringLiteral("O%1").arg(c.Button);
+        const double shapeX = X(shape);
+        const double otherX = X(other);
+        ClickCom(QStringLiteral("B%1").arg(c.Button));
+        Advance(10);
+        const bool running = c.ShapeBy != 0 || c.OtherBy != 0;
+        EXPECT_EQ(Busy(), running) << (running ? "the run ended before its moves" : "the run waits for nothing");
+        Advance(200);
+        EXPECT_EQ(Busy(), running);
+        Advance(500);
+        EXPECT_NEAR(X(shape), shapeX + c.ShapeBy, 0.001);
+        EXPECT_NEAR(X(other), otherX + c.OtherBy, 0.001);
+        EXPECT_FALSE(Busy()) << "the run ends once what started has ended";
+    }
+}
+
 } // namespace
