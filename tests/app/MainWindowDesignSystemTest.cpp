@@ -21,6 +21,7 @@
 #include "editor/UUndo.h"
 #include "libraries/styles/FrameComStyleLibrary.h"
 #include "libs/vxlib/USysUtils.h"
+#include "libs/vxlib/kit/UBrimHints.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UUserManager.h"
@@ -29,6 +30,7 @@
 
 #include <QDir>
 #include <QGraphicsView>
+#include <QHelpEvent>
 #include <QDateTime>
 #include <QLabel>
 #include <QListWidget>
@@ -45,9 +47,35 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <optional>
 
 namespace {
+
+// Notes a value each time a widget gets one kind of event.
+class TEventProbe : public QObject
+{
+public:
+    TEventProbe(QWidget *AWidget, QEvent::Type AType, std::function<int()> AValue)
+        : FType(AType), FValue(std::move(AValue))
+    {
+        AWidget->installEventFilter(this);
+    }
+    const QList<int> &Seen() const { return FSeen; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        if (AEvent->type() == FType)
+            FSeen << FValue();
+        return false;
+    }
+
+private:
+    QEvent::Type FType;
+    std::function<int()> FValue;
+    QList<int> FSeen;
+};
 
 struct TDesignWinCall
 {
@@ -204,6 +232,19 @@ protected:
             QTest::mouseMove(ARes, from + (target - from) * i / 4);
         brim::test::UserRelease(ARes, Qt::LeftButton, {}, target);
     }
+    // The pointer comes to rest on the point; the hint bubble shows AHint.
+    bool ShowsHint(QWidget *AControl, QPoint AAt, const QString &AHint)
+    {
+        if (!brim::test::UserHover(AControl, AAt))
+            return false;
+        QHelpEvent help(QEvent::ToolTip, AAt, AControl->mapToGlobal(AAt));
+        QApplication::sendEvent(AControl, &help);
+        THintManager *hints = HintManager();
+        const bool shown = QTest::qWaitFor(
+            [&] { return hints->IsBubbleShown() && hints->BubbleText()->text() == AHint; }, 60000);
+        EXPECT_TRUE(shown) << "shown: " << hints->BubbleText()->text().toStdString();
+        return shown;
+    }
     void SaveShot(QWidget *AWidget, const QString &AName)
     {
         const QString dir = qEnvironmentVariable("BRIM_DESIGN_SHOTS");
@@ -264,6 +305,17 @@ TEST_F(MainWindowDesignSystemTest, PanelShowsTheLibraryAndPlacesAndAppliesItsRes
     ASSERT_EQ(swatches.size(), 2);
     EXPECT_EQ(swatches[1]->ResName(), QStringLiteral("FFFF0000")) << "an unnamed colour shows its value";
     SaveShot(Frame, QStringLiteral("design-colours.png"));
+
+    // Resting on a button of the swatch's mask shows that button's hint.
+    ASSERT_NO_FATAL_FAILURE(Reveal(swatches[0]));
+    const std::pair<int, QString> buttons[] = {
+        {0, QStringLiteral("Border color")}, {1, QStringLiteral("Text color")}, {2, QStringLiteral("Fill color")}};
+    for (const auto &[index, hint] : buttons) {
+        SCOPED_TRACE(hint.toStdString());
+        ASSERT_TRUE(ShowsHint(swatches[0], swatches[0]->ButtonRect(index).center(), hint));
+        EXPECT_TRUE(swatches[0]->IsMaskVisible());
+    }
+    ASSERT_TRUE(ShowsHint(swatches[0], swatches[0]->ContentRect().topLeft() + QPoint(20, 10), QStringLiteral("Blue")));
 
     // A click on the blue swatch colours the selected rectangle, one undo step.
     TBrimComponent *rect = NewSelectedRectangle();
@@ -359,11 +411,26 @@ TEST_F(MainWindowDesignSystemTest, AddsColoursAndAComponentFromTheSelection)
         EXPECT_EQ(ACom, rect);
         return std::vector<TAlphaColor>{0xFF009CFFu, 0xFF112233u, 0xFF445566u};
     };
+    // The busy mask goes as soon as the requests are out, before any answer.
+    TEventProbe maskHides(Frame->Mask(), QEvent::Hide, [this, colours] {
+        return int(Tiles<TColorResource>(colours).size());
+    });
     ASSERT_NO_FATAL_FAILURE(Reveal(brand->AddButton()));
     brim::test::UserClick(brand->AddButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this, colours] { return Tiles<TColorResource>(colours).size() == 3 && !Frame->Mask()->isVisible(); },
                                 60000));
+    ASSERT_FALSE(maskHides.Seen().isEmpty());
+    EXPECT_EQ(maskHides.Seen().first(), 1) << "hidden before the first answer came";
     EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemDataSendSuccessful]);
+
+    // Colours that are all in the section already send nothing; no mask.
+    Frame->SelectColorsProc = [](TBrimComponent *) { return std::vector<TAlphaColor>{0xFF112233u, 0xFF009CFFu}; };
+    TEventProbe maskShows(Frame->Mask(), QEvent::Show, [] { return 0; });
+    ASSERT_NO_FATAL_FAILURE(Reveal(brand->AddButton()));
+    brim::test::UserClick(brand->AddButton(), Qt::LeftButton);
+    EXPECT_TRUE(maskShows.Seen().isEmpty());
+    EXPECT_FALSE(Frame->Mask()->isVisible());
+    EXPECT_EQ(Tiles<TColorResource>(colours).size(), 3);
     {
         std::unique_ptr<TLibData> lib = ServiceLib();
         EXPECT_EQ(lib->GetEntity(rtColor)->GetSection(colours)->Resources().size(), 3u);
@@ -432,6 +499,64 @@ TEST_F(MainWindowDesignSystemTest, AddsLogosAndImagesFromTheSelection)
         std::unique_ptr<TLibData> lib = ServiceLib();
         ASSERT_EQ(lib->GetEntity(kind)->GetSection(section)->Resources().size(), 1u);
         errors.clear();
+    }
+}
+
+// The add button of a font-style section takes the style of the selected
+// component: a text component gives its own style under the name "Font
+// style", with its line-spacing multiple as line height; another component
+// with a font gives family, styles, colour, size and text only.
+TEST_F(MainWindowDesignSystemTest, AFontStyleIsTakenFromTheSelectedComponent)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+    const QString fonts = Section(rtFontStyle, QStringLiteral("Taken"));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtFontStyle));
+    QStringList errors;
+    Frame->ErrorProc = [&errors](const QString &AText) { errors << AText; };
+    struct TCase
+    {
+        QString Type;
+        QString Name;
+        TAlphaColor Background;
+        int LineHeight;
+        int Size;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("TextArea"), QStringLiteral("Font style"), 0xFF112233u, 1, 18},
+        {QStringLiteral("CompositeComboBox"), QString(), 0u, 0, 18},
+    };
+    int taken = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Type.toStdString());
+        TBrimComponent *com = W->ActiveGroup()->CreateNewCom(c.Type, QPointF(40, 40 + 80 * taken), true, QString());
+        ASSERT_NE(com, nullptr);
+        com->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue(quint32(0xFF112233)));
+        com->SetComponentPropValue(QStringLiteral("TextSize"), 18);
+        com->SetComponentPropValue(QStringLiteral("TextColor"), QVariant::fromValue(quint32(0xFF445566)));
+        W->ActiveGroup()->SelOneItem(com);
+        TSection *shown = ShownSection(fonts);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(shown->AddButton()->isVisible());
+        ASSERT_NO_FATAL_FAILURE(Reveal(shown->AddButton()));
+        brim::test::UserClick(shown->AddButton(), Qt::LeftButton);
+        ++taken;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (Tiles<TFontStyleResource>(fonts).size() == taken && !Frame->Mask()->isVisible()) || !errors.isEmpty(); },
+            60000));
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+        std::unique_ptr<TLibData> lib = ServiceLib();
+        const auto &stored = lib->GetEntity(rtFontStyle)->GetSection(fonts)->Resources();
+        ASSERT_EQ(int(stored.size()), taken);
+        auto *style = dynamic_cast<TFontStyleResData *>(stored.back().get());
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->ResName(), c.Name);
+        EXPECT_EQ(style->BackgroundColor(), c.Background);
+        EXPECT_EQ(style->LineHeight(), c.LineHeight);
+        EXPECT_EQ(style->FontSize(), c.Size);
+        EXPECT_EQ(style->TextColor(), 0xFF445566u);
+        EXPECT_FALSE(style->FontFamily().isEmpty());
     }
 }
 
@@ -666,7 +791,10 @@ TEST_F(MainWindowDesignSystemTest, WithoutTheServiceThePanelShowsTheCachedLibrar
     Frame->SetLoaded(false);
     EXPECT_TRUE(Frame->BusyIndicator()->IsAnimating());
     Frame->SetLoaded(true);
-    EXPECT_EQ(Frame->StateLabel()->text(), MessageStrs[msgDesignSystemUpdateResFailure]);
+    // A sign-in that fails falls back to the cache without an error.
+    EXPECT_EQ(Frame->StateLabel()->text(), QStringLiteral("Loaded."));
+    EXPECT_FALSE(Frame->StateLabel()->styleSheet().contains(QStringLiteral("FF9555"))) << "not shown as an error";
+    EXPECT_TRUE(Alerts.isEmpty()) << Alerts.join(QLatin1Char('|')).toStdString();
     ASSERT_NE(Frame->CurrentLib(), nullptr);
     EXPECT_EQ(Frame->CurrentLib()->LibID(), LibID);
     EXPECT_EQ(Frame->EntityBar()->SelectedType(), rtColor) << "the chosen entity is kept";

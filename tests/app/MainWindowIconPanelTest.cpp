@@ -276,7 +276,24 @@ TEST_F(MainWindowIconPanel, ALanguageSwitchWithThePageOpenRebuildsItInTheNewLang
     QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(0)).center());
     QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(1)).center());
     ASSERT_NE(vector->Preview(), nullptr);
+    // Recent as the window's start read it; then a glyph not in it is used.
+    QStringList startRecent;
+    for (TBrimBaseIconAsset *a : vector->IconTags()->GetRecent()->List())
+        startRecent << a->ID();
     Search(vector->Edt_SearchKey, QStringLiteral("home"));
+    int fresh = 0;
+    while (fresh < vector->Edt_SearchKey->SearchResult().size() &&
+           startRecent.contains(vector->Edt_SearchKey->SearchResult().value(fresh)->GetKey()))
+        ++fresh;
+    ASSERT_LT(fresh, vector->Edt_SearchKey->SearchResult().size());
+    const QString used = vector->Edt_SearchKey->SearchResult().value(fresh)->GetKey();
+    for (int i = 0; i < fresh; ++i)
+        QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Down);
+    QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Return);
+    ASSERT_EQ(Items().size(), 1);
+    ASSERT_EQ(GlyphOf(Items().first()), used);
+    ASSERT_EQ(vector->IconTags()->GetRecent()->List().value(0)->ID(), used);
+    Worker->RootGroup()->SelNone(true);
 
     ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("zh-CN")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -294,6 +311,15 @@ TEST_F(MainWindowIconPanel, ALanguageSwitchWithThePageOpenRebuildsItInTheNewLang
     EXPECT_EQ(Window->findChildren<TIconFontZoomer *>().size(), 1);
     EXPECT_EQ(Panel()->Lab_IconTitle->text(), MessageStrs[msgIcon]);
 
+    // Recent shows the list the start read, without the glyph used since.
+    ClickChip(vector, MessageStrs[msgRecent]);
+    ASSERT_TRUE(vector->Lst_RecentIconFont->isVisible());
+    QStringList shownRecent;
+    for (int i = 0; i < vector->Lst_RecentIconFont->count(); ++i)
+        shownRecent << vector->Lst_RecentIconFont->item(i)->data(IconItemIDRole).toString();
+    EXPECT_EQ(shownRecent, startRecent);
+    EXPECT_FALSE(shownRecent.contains(used));
+
     // Everything on the new panel draws and searches the new assets.
     ClickChip(vector, QStringLiteral("符号"));
     list = vector->Lst_IconFonts;
@@ -303,8 +329,8 @@ TEST_F(MainWindowIconPanel, ALanguageSwitchWithThePageOpenRebuildsItInTheNewLang
     EXPECT_FALSE(Window->grab().isNull());
     Search(vector->Edt_SearchKey, QStringLiteral("home"));
     QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Return);
-    ASSERT_EQ(Items().size(), 1);
-    EXPECT_EQ(Items().first()->TypeID(), QStringLiteral("Icon"));
+    ASSERT_EQ(Items().size(), 2);
+    EXPECT_EQ(Items().last()->TypeID(), QStringLiteral("Icon"));
 }
 
 // ---------------------------------------------------------------- pictures

@@ -4,6 +4,8 @@
 #include "assets/designsystem/UDesignSystemUtils.h"
 
 #include "components/core/UBrimComBase.h"
+#include "components/core/UBrimComModels.h"
+#include "components/core/UBrimComText.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UComSheetPacker.h"
 #include "editor/UWorkerPictures.h"
@@ -14,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFontMetricsF>
 #include <QUuid>
 
 #include <cmath>
@@ -34,39 +35,55 @@ void DesignUploadFailLater(const TRequestError &AFail, const QString &AText)
 
 } // namespace
 
+namespace {
+
+TDesignTextAlign DesignAlignOf(int AHAlign)
+{
+    return AHAlign == UBrimTypes::HaCenter  ? TDesignTextAlign::Center
+           : AHAlign == UBrimTypes::HaRight ? TDesignTextAlign::Trailing
+                                            : TDesignTextAlign::Leading;
+}
+
+} // namespace
+
 QString TDesignUtils::GetFontStyleJSON(TBrimComponent *ACom)
 {
-    if (!ACom || !ACom->HasPublishedProperty(QStringLiteral("TextSize")) ||
-        !ACom->HasPublishedProperty(QStringLiteral("TextFontFamily")))
+    if (!ACom)
         return QString();
     TFontStyleRec rec;
-    rec.Name = ACom->DisplayName();
-    rec.FontFamily = ACom->GetComponentPropValue(QStringLiteral("TextFontFamily")).toString();
-    rec.FontSize = ACom->GetComponentPropValue(QStringLiteral("TextSize")).toInt();
-    if (ACom->HasPublishedProperty(QStringLiteral("TextColor")))
-        rec.TextColor = ACom->GetComponentPropValue(QStringLiteral("TextColor")).toUInt();
-    rec.BackgroundColor = ACom->HasPublishedProperty(QStringLiteral("Color"))
-                              ? ACom->GetComponentPropValue(QStringLiteral("Color")).toUInt()
-                              : 0x00FFFFFFu;
-    if (QObject *styles = ACom->property("StylesEnum").value<QObject *>())
-        rec.FontStyles = unsigned(styles->property("FontStyles").toInt());
-    if (QObject *align = ACom->property("TextHAlignEnum").value<QObject *>()) {
-        const int a = align->property("TextHAlign").toInt();
-        rec.Align = a == UBrimTypes::HaCenter  ? TDesignTextAlign::Center
-                    : a == UBrimTypes::HaRight ? TDesignTextAlign::Trailing
-                                               : TDesignTextAlign::Leading;
+    if (auto *text = qobject_cast<TBrimTextComponent *>(ACom)) {
+        rec.Name = MessageStrs[msgDesignSystemEntityTypeFontStyle];
+        rec.FontSize = text->TextSize();
+        rec.FontFamily = text->GetTextFontFamily();
+        rec.TextColor = text->TextColor();
+        rec.Align = DesignAlignOf(int(text->GetTextHAlign()));
+        // The multiple itself, rounded half to even as the service keeps it.
+        if (TRange *range = text->LineSpacingMultiple())
+            rec.LineHeight = int(std::nearbyint(double(range->Value())));
+        rec.FontStyles = unsigned(text->GetTextFontStyles().toInt());
+        if (text->HasPublishedProperty(QStringLiteral("Color")))
+            rec.BackgroundColor = text->GetComponentPropValue(QStringLiteral("Color")).toUInt();
+        rec.Text = text->Text();
+    } else if (ACom->HasPublishedProperty(QStringLiteral("TextFontFamily")) &&
+               ACom->HasPublishedProperty(QStringLiteral("StylesEnum"))) {
+        rec.FontFamily = ACom->GetComponentPropValue(QStringLiteral("TextFontFamily")).toString();
+        if (QObject *styles = ACom->property("StylesEnum").value<QObject *>())
+            rec.FontStyles = unsigned(styles->property("FontStyles").toInt());
+        rec.TextColor = ACom->HasPublishedProperty(QStringLiteral("TextColor"))
+                            ? ACom->GetComponentPropValue(QStringLiteral("TextColor")).toUInt()
+                            : 0xFF000000u;
+        rec.FontSize = ACom->HasPublishedProperty(QStringLiteral("TextSize"))
+                           ? ACom->GetComponentPropValue(QStringLiteral("TextSize")).toInt()
+                           : 12;
+        if (QObject *align = ACom->property("TextHAlignEnum").value<QObject *>())
+            rec.Align = DesignAlignOf(align->property("TextHAlign").toInt());
+        if (ACom->HasPublishedProperty(QStringLiteral("Text")))
+            rec.Text = ACom->GetComponentPropValue(QStringLiteral("Text")).toString();
+    } else {
+        return QString();
     }
-    if (auto *range = qobject_cast<TRange *>(ACom->property("LineSpacingMultiple").value<QObject *>())) {
-        // The extra height between lines, in pixels of one line of the font.
-        QFont f(rec.FontFamily);
-        f.setPixelSize(std::max(1, rec.FontSize));
-        const double h = std::ceil(QFontMetricsF(f).height());
-        rec.LineHeight = std::max(0, int(std::lround(h * range->Value() - h)));
-    }
-    const QString text = ACom->HasPublishedProperty(QStringLiteral("MultilineText"))
-                             ? ACom->GetComponentPropValue(QStringLiteral("MultilineText")).toString()
-                             : ACom->GetComponentPropValue(QStringLiteral("Text")).toString();
-    rec.Text = text.left(200);
+    if (rec.FontFamily.isEmpty())
+        rec.FontFamily = ComModelManager().FontFamily();
     return rec.ToJSONString();
 }
 

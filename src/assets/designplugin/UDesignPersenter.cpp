@@ -69,10 +69,9 @@ void TDesignPersenter::SignInDesign()
         [this, alive](const QString &) {
             if (!*alive)
                 return;
-            // Offline: the panel works from the cache with the stored token;
-            // the status line tells that the service was not reached.
+            // Offline: the panel works from the cache with the stored token,
+            // quietly.
             LoadLibsFromLocalCache();
-            FView->ShowState(MessageStrs[msgDesignSystemUpdateResFailure], true);
             FView->SetLoaded(true);
         });
 }
@@ -372,6 +371,8 @@ void TDesignPersenter::DoAddColorRes(const QString &ASectionID, const QString &A
         return;
     FView->SetLoaded(false);
     ShowSending();
+    // The panel stays usable while the answers come in; the last one tells.
+    FView->SetLoaded(true);
     struct TBatch
     {
         int C = 0, Count = 0, ErrCount = 0;

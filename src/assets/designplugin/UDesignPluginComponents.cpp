@@ -246,6 +246,20 @@ void TColorResource::PaintContent(QPainter &p)
         PaintDesignGlyph(p, QString::fromLatin1(names[i]), QRectF(ButtonRect(i)).adjusted(2, 4, -2, -4), Qt::white);
 }
 
+void TColorResource::UpdateHint(const QPoint &APos)
+{
+    // Each button of the mask has its own hint; elsewhere the tile's name.
+    static const TBrimMessageID hints[] = {msgDesignSystemBorderColor, msgDesignSystemTextColor,
+                                           msgDesignSystemFillColor};
+    QString hint = FResName;
+    if (FMaskVisible)
+        for (int i = 0; i < 3; ++i)
+            if (ButtonRect(i).contains(APos))
+                hint = MessageStrs[hints[i]];
+    if (toolTip() != hint)
+        setToolTip(hint);
+}
+
 void TColorResource::mousePressEvent(QMouseEvent *e)
 {
     const QPoint pt = e->position().toPoint();
@@ -262,6 +276,7 @@ void TColorResource::enterEvent(QEnterEvent *e)
 {
     TTileResourceBase::enterEvent(e);
     FMaskVisible = ContentRect().contains(e->position().toPoint());
+    UpdateHint(e->position().toPoint());
     update();
 }
 
@@ -272,6 +287,7 @@ void TColorResource::mouseMoveEvent(QMouseEvent *e)
         FMaskVisible = inside;
         update();
     }
+    UpdateHint(e->position().toPoint());
     TTileResourceBase::mouseMoveEvent(e);
 }
 
@@ -279,6 +295,7 @@ void TColorResource::leaveEvent(QEvent *e)
 {
     TTileResourceBase::leaveEvent(e);
     FMaskVisible = false;
+    UpdateHint(QPoint(-1, -1));
     update();
 }
 

@@ -85,6 +85,8 @@ public:
     // The three buttons of the mask: border, text, fill.
     QRect ButtonRect(int AIndex) const;
     bool IsMaskVisible() const { return FMaskVisible; }
+    // The hint of the place under the pointer.
+    void UpdateHint(const QPoint &APos);
 
 protected:
     void DoSetData(TResDataBase *AData) override;

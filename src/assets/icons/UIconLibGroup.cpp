@@ -28,6 +28,25 @@ void CheckIconLibFiles(const QString &AWorkerDir, const QStringList &ALoadFiles)
         if (!QFileInfo(path).isFile())
             fail(path);
     }
+    RemoveStrayIconFiles(AWorkerDir, ALoadFiles);
+}
+
+void RemoveStrayIconFiles(const QString &AWorkerDir, const QStringList &ALoadFiles)
+{
+    // The folder holds the listed libraries only; whatever else lies there
+    // goes, and a file that will not go is left.
+    const QDir dir(AWorkerDir);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const bool listed = std::any_of(ALoadFiles.begin(), ALoadFiles.end(), [&](const QString &wanted) {
+            return name.endsWith(wanted + QStringLiteral(".bki2"), Qt::CaseInsensitive);
+        });
+        if (listed)
+            continue;
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+        file.remove();
+    }
 }
 
 TBrimLanguageLocale IconSearchLocale()

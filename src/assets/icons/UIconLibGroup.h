@@ -28,14 +28,17 @@ template <class T> class TIconAssetLibGroup;
 
 // The library files of a folder that a group loads: the "*.bki2" files whose
 // name ends, without regard to case, with one of the listed names and
-// ".bki2", in name order. Nothing else in the folder is touched.
+// ".bki2", in name order.
 QStringList IconLibraryFilesToLoad(const QString &AWorkerDir, const QStringList &ALoadFiles);
 // The locale of the current interface language (English for a language
 // that is not built in).
 TBrimLanguageLocale IconSearchLocale();
 // Logs the folder or the first listed file that is missing and raises the
-// user's error; nothing when all is there.
+// user's error; when all is there, the other files of the folder are removed.
 void CheckIconLibFiles(const QString &AWorkerDir, const QStringList &ALoadFiles);
+// Deletes every top-level file of the folder that is not one of the listed
+// libraries; failures are ignored.
+void RemoveStrayIconFiles(const QString &AWorkerDir, const QStringList &ALoadFiles);
 
 template <class T> class IIconLibrary
 {
@@ -159,9 +162,8 @@ public:
     void LoadLibs(const std::function<void(const QString &)> &AProc) override
     {
         CheckIconLibFiles(FWorkerDir, FLoadFiles);
-        // The icons used since the last load are written first: the new tag
-        // set reads its Recent tag from the file.
-        SaveRecent();
+        // The new tag set reads its Recent tag from the file as the last run
+        // left it; the icons used in this run are written at the exit.
         ClearLibs();
         try {
             for (const QString &path : IconLibraryFilesToLoad(FWorkerDir, FLoadFiles)) {
@@ -182,12 +184,13 @@ public:
 
     void SaveRecent() override
     {
-        if (!FIconTags || FRecentFilename.isEmpty())
+        if ((!FIconTags && FRunUsed.isEmpty()) || FRecentFilename.isEmpty())
             return;
         try {
-            TIconRecentList entries;
-            for (TBrimBaseIconAsset *asset : FIconTags->GetRecent()->List())
-                entries.append({asset->ID(), asset->GetLibName()});
+            TIconRecentList entries = FRunUsed;
+            if (FIconTags)
+                for (TBrimBaseIconAsset *asset : FIconTags->GetRecent()->List())
+                    AppendRecentEntry(entries, {asset->ID(), asset->GetLibName()});
             TIconRecentImp(FRecentFilename).SaveRecent(entries);
         } catch (const std::exception &e) {
             TLogger::GetInstance()->Error(QStringLiteral("save recent icons error: ") + QString::fromUtf8(e.what()));
@@ -196,8 +199,12 @@ public:
 
     void AddRecent(TBrimBaseIconAsset *AAsset)
     {
-        if (FIconTags)
-            FIconTags->AddRecent(AAsset);
+        if (!FIconTags || !AAsset)
+            return;
+        FIconTags->AddRecent(AAsset);
+        const TIconRecentData entry{AAsset->ID(), AAsset->GetLibName()};
+        FRunUsed.removeIf([&entry](const TIconRecentData &e) { return e.ID == entry.ID && e.LibName == entry.LibName; });
+        FRunUsed.prepend(entry);
     }
 
 protected:
@@ -249,6 +256,14 @@ private:
         tags->LoadTags(assets, [this] { LoadRecent(); });
     }
 
+    static void AppendRecentEntry(TIconRecentList &AList, const TIconRecentData &AEntry)
+    {
+        for (const TIconRecentData &e : AList)
+            if (e.ID == AEntry.ID && e.LibName == AEntry.LibName)
+                return;
+        AList.append(AEntry);
+    }
+
     void LoadRecent()
     {
         if (!FIconTags || FRecentFilename.isEmpty())
@@ -268,6 +283,8 @@ private:
     QStringList FLoadFiles;
     std::shared_ptr<IIconTags> FIconTags;
     QString FRecentFilename;
+    // The icons used in this run, most recent first, over every reload.
+    TIconRecentList FRunUsed;
 };
 
 template <class T> void TIconAssetLib<T>::AddRecent(TBrimBaseIconAsset *AAsset)

@@ -350,6 +350,8 @@ void TIconManager::CheckIconFont(const QString &AName)
     TFontManager *fonts = GetFontManager();
     if (fonts->AvailableFamilies().isEmpty())
         fonts->Load();
-    if (!fonts->ContainFamily(AName))
+    // That library file's font carries the family under a capital T.
+    const QString family = AName == QLatin1String("tvIonicons") ? QStringLiteral("TvIonicons") : AName;
+    if (!fonts->ContainFamily(family))
         throw ETalvikError(MessageStrs[msgMainFontError]);
 }

@@ -63,7 +63,7 @@ TFixtureItem IconItem(const QString &AID, const QString &AGroup = QStringLiteral
     return {AID, AGroup, QStringLiteral("箭头"), QStringLiteral("arrow left"), QStringLiteral("jiantou")};
 }
 
-TEST_F(IconLibGroup, LoadsTheListedLibrariesAndTouchesNothingElse)
+TEST_F(IconLibGroup, LoadsTheListedLibrariesAndRemovesEveryOtherFile)
 {
     Put("free.bki2", FixturePngLibrary("free", "StMostTop", {IconItem("a.png")}));
     Put("charge.bki2", FixturePngLibrary("charge", "StTop", {IconItem("b.png")}));
@@ -71,13 +71,16 @@ TEST_F(IconLibGroup, LoadsTheListedLibrariesAndTouchesNothingElse)
     Put("other.bki2", FixturePngLibrary("other", "StMostTop", {IconItem("d.png")}));
     Put("readme.txt", "not a library");
     Put("free.bki2.bak", "old copy");
+    Put(".hidden", "hidden");
+    QFile::setPermissions(Folder + "/readme.txt", QFileDevice::ReadOwner);
     TIconLogCollector log;
     auto group = NewGroup();
     group->LoadLibs(nullptr);
     EXPECT_EQ(LibNames(*group), QStringList({"free", "charge", "myfree"}));
     EXPECT_EQ(Ids(*group), QStringList({"a.png", "b.png", "c.png"}));
-    EXPECT_EQ(QDir(Folder).entryList(QDir::Files, QDir::Name),
-              QStringList({"charge.bki2", "free.bki2", "free.bki2.bak", "myfree.bki2", "other.bki2", "readme.txt"}));
+    // Anything else in the folder, library file or not, is gone.
+    EXPECT_EQ(QDir(Folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"charge.bki2", "free.bki2", "myfree.bki2"}));
     EXPECT_EQ(group->FindAsset("c.png")->GetLibName(), "myfree");
     EXPECT_EQ(group->FindAsset("d.png"), nullptr);
     EXPECT_EQ(group->FindAsset(""), nullptr);
@@ -100,7 +103,12 @@ TEST_F(IconLibGroup, MissingFolderOrListedFileFailsAndKeepsTheGroup)
         QString LoggedPath;
     };
     const Case cases[] = {
-        {"missing free.bki2", [&] { QFile::remove(Folder + "/free.bki2"); }, Folder + "/free.bki2"},
+        {"missing free.bki2",
+         [&] {
+             QFile::remove(Folder + "/free.bki2");
+             Put("readme.txt", "kept while a library is missing");
+         },
+         Folder + "/free.bki2"},
         {"missing folder", [&] { QDir(Folder).removeRecursively(); }, Folder},
     };
     for (const Case &c : cases) {
@@ -114,6 +122,9 @@ TEST_F(IconLibGroup, MissingFolderOrListedFileFailsAndKeepsTheGroup)
             EXPECT_EQ(e.Message(), "Icon resource directory lost.");
         }
         EXPECT_TRUE(log.Text().contains(c.LoggedPath)) << log.Text().toStdString();
+        if (QDir(Folder).exists()) {
+            EXPECT_TRUE(QFile::exists(Folder + "/readme.txt")) << "nothing is removed when the check fails";
+        }
         // Left as it was.
         EXPECT_EQ(group->GetIconTags(), tags);
         EXPECT_NE(group->FindAsset("a.png"), nullptr);
@@ -240,14 +251,19 @@ TEST_F(IconLibGroup, RecentIconsSurviveReloadsAndRestarts)
         group->FindAsset("d.png")->AddRecent();
         group->FindAsset("a.png")->AddRecent();
         EXPECT_EQ(recent().first(), group->FindAsset("a.png"));
-        // A reload (another language) keeps what was used.
+        // A reload (another language) reads Recent as the last run left the
+        // file: the icons used since are not in it, but they are not lost.
         ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("zh-CN")));
         group->LoadLibs(nullptr);
         QStringList ids;
         for (TBrimBaseIconAsset *a : recent())
             ids << a->ID();
-        EXPECT_EQ(ids, QStringList({"a.png", "d.png", "c.png"}));
+        EXPECT_EQ(ids, QStringList({"c.png"}));
         group->FindAsset("b.png")->AddRecent();
+        ids.clear();
+        for (TBrimBaseIconAsset *a : recent())
+            ids << a->ID();
+        EXPECT_EQ(ids, QStringList({"b.png", "c.png"}));
     }
     // The group wrote its file when it went.
     TIconRecentList saved;

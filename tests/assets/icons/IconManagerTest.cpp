@@ -287,6 +287,87 @@ TEST_F(IconManager, FontCheckCases)
     EXPECT_NE(TIconManager::I()->FindPngAsset("glass.png"), nullptr);
 }
 
+// A font system that holds just the families it is given.
+class TListedFamilies : public TFamilyLoader
+{
+public:
+    explicit TListedFamilies(QStringList AFamilies) : FFamilies(std::move(AFamilies)) {}
+    QString GetDefaultFamily() override { return {}; }
+    void GetAvailableFontFamilies(QStringList &families) override { families << FFamilies; }
+    void GetAvailableFamilyMembers(const QString &, std::vector<std::unique_ptr<TFontInfo>> &) override {}
+
+private:
+    QStringList FFamilies;
+};
+
+// The library named "tvIonicons" is drawn by the family "TvIonicons"; other
+// names are looked up as they are, letter case and all.
+TEST_F(IconManager, TheFamilyCheckTakesTheNameExactlyButForTheIoniconsLibrary)
+{
+    QTemporaryDir fonts;
+    ASSERT_TRUE(fonts.isValid());
+    for (const char *file : {"TvIonicons.ttf", "Material Icons.ttf"})
+        ASSERT_TRUE(brim::test::WriteFile(fonts.filePath(QString::fromLatin1(file)), "a font"));
+    TIconManager::SetFontsDir(fonts.path());
+    GetFontManager()->SetLoaderFactory(
+        [] { return std::make_unique<TListedFamilies>(QStringList{"Material Icons", "TvIonicons"}); });
+    GetFontManager()->Load();
+    const QString notDone =
+        "Brimlake installation did not complete. Please restart your computer to complete the installation.";
+    const struct
+    {
+        const char *Name;
+        QString Error;
+    } cases[] = {
+        {"tvIonicons", QString()},
+        {"TvIonicons", QString()},
+        {"Material Icons", QString()},
+        {"tvionicons", notDone},
+        {"material icons", notDone},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        try {
+            TIconManager::CheckIconFont(QString::fromLatin1(c.Name));
+        } catch (const ETalvikError &e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, c.Error) << c.Name;
+    }
+    GetFontManager()->SetLoaderFactory(nullptr);
+    GetFontManager()->Load();
+}
+
+// Icons used in a run do not show under Recent after a language switch (the
+// tag set reads the file as the last run left it); the next start has them.
+TEST_F(IconManager, AnIconUsedBeforeALanguageSwitchWaitsForTheNextStart)
+{
+    TIconManager *m = TIconManager::I();
+    m->LoadLibrary();
+    const auto ids = [&m] {
+        QStringList list;
+        for (TBrimBaseIconAsset *a : m->SvgLibrary()->GetIconTags()->GetRecent()->List())
+            list << a->ID();
+        return list;
+    };
+    const QStringList atStart = ids();
+    QString used;
+    for (TBrimSvgAsset *a : m->SvgLibrary()->GetAllAssets())
+        if (!atStart.contains(a->ID())) {
+            used = a->ID();
+            break;
+        }
+    ASSERT_FALSE(used.isEmpty());
+    m->FindSvgAsset(used)->AddRecent();
+    ASSERT_EQ(ids().value(0), used);
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("ja-JP")));
+    EXPECT_EQ(ids(), atStart);
+    TIconManager::FreeInstance(); // a normal exit
+    TIconManager::I()->LoadLibrary();
+    m = TIconManager::I();
+    EXPECT_EQ(ids().value(0), used);
+}
+
 TEST_F(IconManager, AnIconUsedBeforeExitHeadsRecentAfterRestart)
 {
     TIconManager::I()->LoadLibrary();
