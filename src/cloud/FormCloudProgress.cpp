@@ -206,12 +206,6 @@ void TForm_CloudProgress::ApplyTexts()
     switch (FCheckedState) {
     case csPull: Txt_SyncMsg->setText(MessageStrs[msgCloudAlarmBeforeDownload]); break;
     case csPush: {
-        // Nothing in the cloud yet: nothing there is overwritten, so no
-        // warning of it.
-        if (FCloudProjectInfo.PageCount <= 0) {
-            Txt_SyncMsg->setText(MessageStrs[msgCloudAlarmBeforeUploadContinue]);
-            break;
-        }
         const bool english = LanguageManager->CurrentLocale() == mslEnglish;
         Txt_SyncMsg->setText(MessageStrs[msgCloudAlarmBeforeUpload] + (english ? QStringLiteral("\n") : QString())
                              + MessageStrs[msgCloudAlarmBeforeUploadContinue]);

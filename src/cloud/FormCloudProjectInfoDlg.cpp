@@ -27,6 +27,9 @@ QString RevisionText(TBrimMessageID AID, const char *AEnglish)
     return t.isEmpty() ? QString::fromUtf8(AEnglish) : t;
 }
 
+// The service's own wording for a reset that did not go through.
+QString ResetURLFailedText() { return QStringLiteral("#\u91CD\u7F6E\u94FE\u63A5\u5730\u5740\u5931\u8D25\u3002"); }
+
 } // namespace
 
 // ---------------------------------------------------------------- TCloudProjectNet
@@ -111,18 +114,20 @@ void TCloudProjectNet::ResetProjectURL(QObject *AOwner, const QString &ACloudID,
         info.URL = payload.value(QStringLiteral("URL")).toString();
         info.Key = payload.value(QStringLiteral("Key")).toString();
         info.ServerMessage = AReply.value(QStringLiteral("message")).toString();
+        // A reply without the new address would leave the project unshared.
         if (info.URL.isEmpty()) {
             info.Code = 1;
-            info.ServerMessage = RevisionText(msgCloudResetURLFailedHint, "Failed to reset the link.");
+            info.ServerMessage = ResetURLFailedText();
         }
         if (ADone)
             ADone(info);
     };
-    http->OnFail = [ADone](const QString &AText) {
+    // The service's own refusal is shown as it says it; a request that got
+    // no usable reply is a failed reset.
+    http->OnErrorCode = [ADone](const QString &AText, int ACode) {
         TCloudProjectResetURLCallBackInfo info;
-        info.Code = 1;
-        info.ServerMessage = AText.isEmpty() ? RevisionText(msgCloudResetURLFailedHint, "Failed to reset the link.")
-                                             : AText;
+        info.Code = ACode > 0 ? ACode : 1;
+        info.ServerMessage = ACode > 0 && !AText.isEmpty() ? AText : ResetURLFailedText();
         if (ADone)
             ADone(info);
     };
@@ -143,7 +148,7 @@ TFrame_CloudProjectInfoRender::TFrame_CloudProjectInfoRender(const TCloudRevisio
     Lab_Time->setFixedWidth(160);
     QString comment = AInfo.Comments;
     comment.remove(QLatin1Char('\r'));
-    comment.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    comment.remove(QLatin1Char('\n'));
     Lab_Comment = new QLabel(comment, this);
     Btn_Download = new QPushButton(MessageStrs[msgDownload], this);
     Btn_Download->setObjectName(QStringLiteral("Btn_Download"));
@@ -292,10 +297,7 @@ void TFrm_CloudProjectInfoDlg::ShowRevisions(const QList<TCloudRevisionInfo> &AL
     SetBusy(false);
     Lst_Revisions->clear();
     if (AInfo.Code != 0 || AList.isEmpty()) {
-        // A failed request shows its text where the list would be.
-        Lab_NoRevision->setText(AInfo.Code != 0 && !AInfo.ServerMessage.isEmpty()
-                                    ? AInfo.ServerMessage
-                                    : RevisionText(msgCloudProjectNoRevisionsHint, "No revision."));
+        Lab_NoRevision->setText(RevisionText(msgCloudProjectNoRevisionsHint, "No revision."));
         Lab_NoRevision->show();
         Lst_Revisions->hide();
         return;

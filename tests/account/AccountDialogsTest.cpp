@@ -144,7 +144,7 @@ TEST_F(AccountDialogsTest, ClosingWithoutALoginAsksAndNoKeepsTheDialog)
         brim::test::UserClick(dialog->BtnCloseWin(), Qt::LeftButton);
     });
     TDesktopUserDisplay().ShowLogin(stLogin, true, nullptr);
-    EXPECT_EQ(question, QStringLiteral("Cancelling the registration closes Brimlake. Continue?"));
+    EXPECT_EQ(question, QStringLiteral("Abort registration will exit Brimlake. Proceed?"));
     EXPECT_TRUE(stillOpen);
 }
 

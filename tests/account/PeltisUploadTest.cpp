@@ -4,6 +4,7 @@
 // address, and the choices remembered for the next opening. Also the
 // project box on its own.
 #include "AccountFixture.h"
+#include "resources/UURLHelper.h"
 #include "support/UserInput.h"
 
 #include "options/UBrimLakeOptions.h"
@@ -172,7 +173,7 @@ TEST_F(PeltisUploadTest, UploadRoundTripWithSetsAndRememberedChoices)
     // The upload: the bar stays at 90 or below until the service confirms.
     brim::test::UserClick(Dialog->Btn_Upload, Qt::LeftButton);
     ASSERT_TRUE(Wait([this] { return Dialog->Pnl_Message->isVisible(); }));
-    EXPECT_EQ(Dialog->Lab_Msg->text(), MessageStrs[msgPeltisUploadSuccess]);
+    EXPECT_EQ(Dialog->Lab_Msg->text(), QStringLiteral("Upload completed"));
     const QList<int> values = Dialog->ProgressValues();
     ASSERT_FALSE(values.isEmpty());
     EXPECT_EQ(values.last(), 100);
@@ -201,7 +202,7 @@ TEST_F(PeltisUploadTest, UploadRoundTripWithSetsAndRememberedChoices)
     brim::test::UserClick(Dialog->Btn_Upload, Qt::LeftButton);
     WaitIdle();
     ASSERT_TRUE(Wait([this] { return !Dialog->LastToast().isEmpty(); }));
-    EXPECT_EQ(Dialog->LastToast(), MessageStrs[msgPeltisProjectNoModify]);
+    EXPECT_EQ(Dialog->LastToast(), QStringLiteral("Project not modified. No need to upload."));
     EXPECT_TRUE(Dialog->ProgressValues().isEmpty());
     EXPECT_FALSE(Dialog->Pnl_Progress->isVisible());
 }
@@ -215,14 +216,18 @@ TEST_F(PeltisUploadTest, MissingFileAndRefusedSignInAreShown)
     brim::test::UserClick(Dialog->Btn_Create, Qt::LeftButton);
     WaitIdle();
     brim::test::UserClick(Dialog->Btn_Upload, Qt::LeftButton);
-    EXPECT_EQ(Alerts, QStringList{MessageStrs[msgPeltisProjectNoExistTips]});
+    EXPECT_EQ(Alerts, QStringList{QStringLiteral("Please save the project before uploading!")});
 
     // An ended login cannot sign in to the hand-off service.
     Alerts.clear();
     Dialog.reset();
     Service->Admin({QStringLiteral("accounts"), QStringLiteral("revoke"), Email});
     OpenDialog();
-    EXPECT_EQ(Alerts, QStringList{MessageStrs[msgPeltisSignInFail]});
+    EXPECT_EQ(Alerts, QStringList{QStringLiteral("Peltis login failed. Please try again later.")});
+    // The support line of the error panel names where to write.
+    EXPECT_TRUE(Dialog->Lab_Support->text().contains(TURLHelper::SupportMail())) << Dialog->Lab_Support->text().toStdString();
+    EXPECT_FALSE(TURLHelper::SupportMail().isEmpty());
+    EXPECT_FALSE(Dialog->Lab_Support->text().contains(QLatin1String("%s")));
     EXPECT_EQ(Dialog->Cmb_Team->count(), 0);
     EXPECT_FALSE(Dialog->Btn_Upload->isEnabled());
 }

@@ -174,7 +174,10 @@ TEST_F(UpdateCheckTest, DialogListsTheNotesAndSkipRemembersTheVersion)
     ASSERT_TRUE(Wait([form] { return form->isVisible(); }));
     EXPECT_EQ(form->lbl_Version->text(), QStringLiteral("Brimlake 3.9.0.1 is ready"));
     EXPECT_EQ(form->Mem_Content->toPlainText(),
-              QStringLiteral("Brimlake 3.9.0.1 Update\nRelease date\uFF1A12/03/2026\n\nFaster canvas.\n\n\n"));
+              QStringLiteral("Brimlake 3.9.0.1 Update\nDate\uFF1A12/03/2026\n\nFaster canvas.\n\n\n"));
+    EXPECT_EQ(form->Btn_SkipThisVersion->text(), QStringLiteral("Skip this update"));
+    EXPECT_EQ(form->Btn_GotoHomePage->text(), QStringLiteral("Download online"));
+    EXPECT_EQ(form->btn_UpdateNow->text(), QStringLiteral("Update now"));
     brim::test::UserClick(form->chk_AutoUpdate, Qt::LeftButton, {}, QPoint(5, form->chk_AutoUpdate->height() / 2));
     EXPECT_FALSE(GetAppOption()->Update.IsCheckUpdate);
 
@@ -204,11 +207,18 @@ TEST_F(UpdateCheckTest, AFailedDownloadLeadsOnlyToAWebPage)
         EXPECT_EQ(form->Btn_GotoHomePage->isEnabled(), !c.Page.isEmpty() && c.Page.startsWith(QLatin1String("https")))
             << c.Page.toStdString();
         QStringList errors;
-        form->ShowError = [&errors](const QString &AText) { errors << AText; };
+        int barAtError = -1;
+        form->ShowError = [&errors, &barAtError, form](const QString &AText) {
+            errors << AText;
+            barAtError = form->prg_Downlading->value();
+        };
         ASSERT_TRUE(form->btn_UpdateNow->isEnabled()) << "the installer itself can be downloaded";
         brim::test::UserClick(form->btn_UpdateNow, Qt::LeftButton);
         ASSERT_TRUE(Wait([this] { return Manager->UpdateForm() == nullptr; })) << c.Page.toStdString();
-        EXPECT_EQ(errors, QStringList{MessageStrs[msgUpdateDownloadError]}) << c.Page.toStdString();
+        EXPECT_EQ(errors, QStringList{QStringLiteral(
+                              "Sorry. File downloading failed. Please go to the official website to download it.")})
+            << c.Page.toStdString();
+        EXPECT_EQ(barAtError, 0) << "nothing was downloaded, whatever came back";
         EXPECT_EQ(UpdateOpened(), c.Opened) << c.Page.toStdString();
     }
 }

@@ -193,6 +193,9 @@ TEST_F(MainWindowCloudSyncTest, UploadDownloadConflictAndUpToDate)
         EXPECT_TRUE(d->Btn_Upload->isVisible());
         EXPECT_FALSE(d->Btn_Download->isVisible());
         EXPECT_TRUE(d->Mmo_Comment->isVisible());
+        // The cloud holds no page yet; the question is still the whole one.
+        EXPECT_EQ(d->Txt_SyncMsg->text(),
+                  QStringLiteral("Uploading local data will overwrite data on the cloud.\nAre you sure you want to continue?"));
         QTest::keyClicks(d->Mmo_Comment, QStringLiteral("first upload"));
         Transfer(&TForm_CloudProgress::Btn_Upload, "push")(d);
     };

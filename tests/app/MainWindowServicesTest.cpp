@@ -137,7 +137,7 @@ TEST_F(MainWindowServicesTest, CheckForUpdatesFromTheMenuOffersANewerVersionOnly
 
     Window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-    // The same version as ours: no update dialog, and a word that this is the latest.
+    // The same version as ours changes nothing, also when the user asked.
     WriteRelease(QStringLiteral("3.6.1.6"));
     QSignalSpy done(updates, &TUpdateManager::CheckFinished);
     QStringList toasts;
@@ -150,7 +150,7 @@ TEST_F(MainWindowServicesTest, CheckForUpdatesFromTheMenuOffersANewerVersionOnly
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 60000));
     QObject::disconnect(seen);
     EXPECT_EQ(updates->UpdateForm(), nullptr);
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("You are using the latest version of Brimlake.")});
+    EXPECT_EQ(toasts, QStringList{});
 
     WriteRelease(QStringLiteral("3.7.0.0"));
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
@@ -363,6 +363,43 @@ TEST_F(MainWindowServicesTest, NoMinorUpdateWhileAnotherInstanceRuns)
     EXPECT_FALSE(QFileInfo::exists(TUpdateManager::UpdateFolder() + QStringLiteral("/en_brimlake-3.7.0.1.tar.gz")));
 }
 
+// An installer that comes down different from the one the service published
+// is refused where the user sees it: the download fails with its message, the
+// file is not kept, nothing asks to install it and the download page opens.
+TEST_F(MainWindowServicesTest, TheDialogRefusesAnInstallerThatIsNotThePublishedOne)
+{
+    WriteReleaseWithInstaller(QStringLiteral("3.8.1.0"), false, 3);
+    QDir(TUpdateManager::UpdateFolder()).removeRecursively();
+    ShowWithoutStartupCheck();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    TUpdateManager *updates = Window->UpdateManager();
+    AnswerQuestions(updates);
+    ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->UpdateForm() && updates->UpdateForm()->isVisible(); }, 60000));
+    // The answer carries the digest of the file as it was; the file changes.
+    const QString served = brim::test::AppService().DataDir() + QStringLiteral("/releases/brimlake-3.8.1.0.tar.gz");
+    ASSERT_TRUE(brim::test::WriteFile(served, QByteArray("not the published installer").repeated(500)));
+    QPointer<TUpdateForm> form = updates->UpdateForm();
+    QStringList errors;
+    int barAtError = -1;
+    form->ShowError = [&errors, &barAtError, form](const QString &AText) {
+        errors << AText;
+        barAtError = form ? form->prg_Downlading->value() : -2;
+    };
+    ServicesOpened().clear();
+    brim::test::UserClick(form->btn_UpdateNow, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates->UpdateForm(); }, 60000));
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "Sorry. File downloading failed. Please go to the official website to download it.")});
+    EXPECT_EQ(barAtError, 0);
+    EXPECT_TRUE(Asked.isEmpty()) << "nothing offers to install it";
+    EXPECT_FALSE(QFileInfo::exists(TUpdateManager::UpdateFolder() + QStringLiteral("/brimlake-3.8.1.0.tar.gz")));
+    EXPECT_EQ(ServicesOpened(), QStringList{QStringLiteral("https://brimlake.example/download")});
+    EXPECT_TRUE(GetAppOption()->Update.MajorAlreadyDownloadPath.isEmpty());
+    EXPECT_TRUE(Window->isVisible());
+}
+
 // The dialog downloads the installer with its progress; kept for later, the
 // next check asks to install it, and Yes hands it over once its SHA-256
 // matches the service's; a changed file is not handed over.
@@ -400,20 +437,28 @@ TEST_F(MainWindowServicesTest, TheDialogDownloadsTheInstallerAndTheNextCheckOffe
     EXPECT_TRUE(GetAppOption()->Update.MajorAlreadyDownloadVersion.isEmpty());
     EXPECT_TRUE(GetAppOption()->Update.MajorAlreadyDownloadPath.isEmpty());
 
-    // Kept again, then installed: a changed file stays where it is.
+    // Kept again, then installed: a changed file is refused, the user is
+    // told, the window stays and the file is forgotten.
     GetAppOption()->Update.MajorAlreadyDownloadVersion = QStringLiteral("3.8.0.0");
     GetAppOption()->Update.MajorAlreadyDownloadPath = file;
     ASSERT_TRUE(brim::test::WriteFile(file, installer + "tampered"));
+    QStringList errors;
+    updates->ShowError = [&errors](const QString &AText) { errors << AText; };
     Answers = {true};
     ServicesOpened().clear();
     ClickMenuEntry(QStringLiteral("MenuItem72"), QStringLiteral("Act_CheckForUpdate"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 60000));
-    EXPECT_TRUE(ServicesOpened().isEmpty()) << "a file that is not the published one is not handed over";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 60000));
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "Sorry. File downloading failed. Please go to the official website to download it.")});
+    EXPECT_TRUE(Window->isVisible()) << "a file that is not the published one is not handed over";
+    EXPECT_TRUE(ServicesOpened().isEmpty());
+    EXPECT_TRUE(GetAppOption()->Update.MajorAlreadyDownloadVersion.isEmpty());
+    EXPECT_TRUE(GetAppOption()->Update.MajorAlreadyDownloadPath.isEmpty());
 
     // The untouched installer is shown in its folder.
     ASSERT_TRUE(brim::test::WriteFile(file, installer));
-    Window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    GetAppOption()->Update.MajorAlreadyDownloadVersion = QStringLiteral("3.8.0.0");
+    GetAppOption()->Update.MajorAlreadyDownloadPath = file;
     Answers = {true};
     updates->CheckUpdate(false);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 60000));

@@ -68,6 +68,9 @@ TEST_F(CloudProgressFormTest, DetailsTransferAndEndStates)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     EXPECT_EQ(d.Mmo_Comment->placeholderText(), QStringLiteral("Comments"));
+    // Nothing on the cloud yet, and still the whole warning.
+    EXPECT_EQ(d.Txt_SyncMsg->text(),
+              QStringLiteral("Uploading local data will overwrite data on the cloud.\nAre you sure you want to continue?"));
     EXPECT_FALSE(d.Lay_CompareInfo->isVisible());
     const int before = d.height();
     brim::test::UserClick(d.Lab_CheckDetail, Qt::LeftButton);

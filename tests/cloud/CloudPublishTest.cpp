@@ -10,11 +10,13 @@
 #include "cloud/UCloudUtils.h"
 #include "cloud/UCloudZip.h"
 #include "cloud/UPublishManager.h"
+#include "preview/FormReleaseAlert.h"
 #include "pages/ProjectFileFixture.h"
 #include "platform/ShellLauncher.h"
 #include "resources/UHttpUtilsEx.h"
 #include "resources/UURLHelper.h"
 #include "support/BrimServiceFixture.h"
+#include "support/ServiceStandIn.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
@@ -23,6 +25,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -545,6 +549,25 @@ TEST_F(CloudPublishServiceTest, ProjectsDialogRowsRemoveTooOldAndRevisionFailure
     dialog.ShowToast = [&toasts](const QString &T) { toasts << T; };
     dialog.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.RowCount() == 2; }, 60000));
+    const QList<QPair<const char *, QString>> heads = {
+        {"Lab_Name", "Name"},         {"Lab_Platform", "Type"},   {"Lab_Date", "Last updated"}, {"Lab_URL", "URL"},
+        {"Lab_Key", "View code"},     {"Lab_Password", "Password"}, {"Lab_State", "State"}};
+    for (const auto &[name, text] : heads) {
+        auto *l = dialog.findChild<QLabel *>(QLatin1String(name));
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_EQ(l->text(), text) << name;
+    }
+    EXPECT_EQ(dialog.Row(0)->Button("copy")->toolTip(), QStringLiteral("Copy URL"));
+    EXPECT_EQ(dialog.Row(0)->Button("key")->toolTip(), QStringLiteral("Password protect"));
+    EXPECT_EQ(dialog.Row(0)->Button("review")->toolTip(), QStringLiteral("Notify"));
+    // A name nothing matches, then blanks, which show every row again.
+    dialog.Edt_Search->setFocus();
+    QTest::keyClicks(dialog.Edt_Search, QStringLiteral("zz"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Lbl_Msg->isVisible(); }, 60000));
+    EXPECT_EQ(dialog.Lbl_Msg->text(), QStringLiteral("No results found"));
+    dialog.Edt_Search->selectAll();
+    QTest::keyClicks(dialog.Edt_Search, QStringLiteral("   "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.RowCount() == 2 && dialog.Lst_Project->isVisible(); }, 60000));
     EXPECT_EQ(dialog.SelectedIndex(), 0);
     EXPECT_TRUE(dialog.Row(0)->Button("btn")->isVisible());
     EXPECT_FALSE(dialog.Row(1)->Action()->isVisible()) << "actions show on the selected row only";
@@ -587,7 +610,7 @@ TEST_F(CloudPublishServiceTest, ProjectsDialogRowsRemoveTooOldAndRevisionFailure
     EXPECT_EQ(List().size(), 1);
 
     // The revision dialog of a project the cloud does not have: the shade
-    // goes and the failure shows.
+    // goes and the empty list says so.
     TFrm_CloudProjectInfoDlg revisions;
     revisions.SetProjectCloudID(QStringLiteral("0123456789abcdef01234567"));
     revisions.SetProjectName(QStringLiteral("Gone"));
@@ -595,7 +618,7 @@ TEST_F(CloudPublishServiceTest, ProjectsDialogRowsRemoveTooOldAndRevisionFailure
     ASSERT_TRUE(QTest::qWaitFor([&] { return revisions.Lab_NoRevision->isVisible(); }, 60000));
     EXPECT_FALSE(revisions.IsBusy());
     EXPECT_EQ(revisions.RowCount(), 0);
-    EXPECT_EQ(revisions.Lab_NoRevision->text(), QStringLiteral("The project is not on the cloud."));
+    EXPECT_EQ(revisions.Lab_NoRevision->text(), QStringLiteral("No revision.")) << "a refused list reads as no revisions";
 }
 
 TEST_F(CloudPublishServiceTest, ASecondRevisionDialogIsNotOpened)
@@ -616,6 +639,136 @@ TEST_F(CloudPublishServiceTest, ASecondRevisionDialogIsNotOpened)
     TBrimCloudProjectManager::I().ShowCloudProjectInfo(false, id, {}, QStringLiteral("Shop"));
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(TBrimCloudProjectManager::I().IsShowProjectManagerDlg());
+}
+
+// Replies the real service never gives, from a stand-in: what the revision
+// dialog and the publish-complete dialog show for them.
+class CloudReplyStandInTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        brim::test::EnsureInterfaceTexts();
+        ASSERT_TRUE(StandIn.StartAsService());
+    }
+    void TearDown() override { brim::test::BrimServiceFixture::RestoreClientSettings(); }
+    static QString PathOf(TServiceEndpoint AEndpoint) { return QUrl(TURLHelper::Endpoint(AEndpoint)).path(); }
+
+    brim::test::ServiceStandIn StandIn;
+};
+
+TEST_F(CloudReplyStandInTest, RevisionDialogListsNewestFirstAndARefusalReadsNoRevision)
+{
+    const QJsonArray three{QJsonObject{{"AddTime", "2026-12-01T10:00:00Z"}, {"Message", "first\nline"}, {"URL", "u1"},
+                                       {"PreviewURL", "https://p/1"}},
+                           QJsonObject{{"AddTime", "2026-12-02T10:00:00Z"}, {"Message", "second"}, {"URL", "u2"},
+                                       {"PreviewURL", "-"}},
+                           QJsonObject{{"AddTime", "2026-12-03T10:00:00Z"}, {"Message", "third"}, {"URL", "u3"},
+                                       {"PreviewURL", "https://p/3"}}};
+    StandIn.On(PathOf(seSyncRevisions), [three](const brim::test::TRecordedRequest &) {
+        brim::test::TStandInReply r;
+        r.Body = QJsonDocument(QJsonObject{{"code", 0}, {"message", ""}, {"revisions", three}}).toJson();
+        return r;
+    });
+    {
+        TFrm_CloudProjectInfoDlg dialog;
+        dialog.SetProjectCloudID(QStringLiteral("c-1"));
+        dialog.SetProjectName(QStringLiteral("Shop"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.RowCount() == 3; }, 60000));
+        // The top row is the array's first element, numbered 3.
+        EXPECT_EQ(dialog.Row(0)->Lab_Version->text(), QStringLiteral("3"));
+        EXPECT_EQ(dialog.Row(0)->Lab_Comment->text(), QStringLiteral("firstline"));
+        EXPECT_EQ(dialog.Row(2)->Lab_Version->text(), QStringLiteral("1"));
+        EXPECT_EQ(dialog.Row(0)->Btn_Preview->text(), QStringLiteral("Copy the URL"));
+        EXPECT_TRUE(dialog.Row(0)->Btn_Preview->isVisible());
+        // A revision without preview never shows the preview button.
+        QListWidget *list = dialog.Lst_Revisions;
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Row(1)->Btn_Download->isVisible(); }, 60000));
+        EXPECT_FALSE(dialog.Row(1)->Btn_Preview->isVisible());
+        EXPECT_FALSE(dialog.Row(0)->Btn_Download->isVisible());
+    }
+    // A refusal with its own message still reads as an empty history.
+    StandIn.OnEnvelope(PathOf(seSyncRevisions), QJsonValue(), 7, QStringLiteral("Not yours."));
+    TFrm_CloudProjectInfoDlg dialog;
+    dialog.SetProjectCloudID(QStringLiteral("c-2"));
+    dialog.SetProjectName(QStringLiteral("Shop"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Lab_NoRevision->isVisible(); }, 60000));
+    EXPECT_EQ(dialog.Lab_NoRevision->text(), QStringLiteral("No revision."));
+    EXPECT_EQ(dialog.RowCount(), 0);
+}
+
+// "Reset URL" in the publish-complete dialog: a new address with the toast
+// "Reset successfully.", the service's own refusal as it words it, and a
+// request without a usable reply as the failed reset; a failure keeps the
+// shown address.
+TEST_F(CloudReplyStandInTest, ResetURLShowsTheNewAddressOrWhyNot)
+{
+    const struct
+    {
+        brim::test::TStandInReply Reply;
+        QString Toast;
+        QString URL;
+    } cases[] = {
+        {brim::test::ServiceStandIn::Envelope(0, {}, QJsonObject{{"URL", "https://share.example/s/new"}, {"Key", "K2"}}),
+         QStringLiteral("Reset successfully."), QStringLiteral("https://share.example/s/new")},
+        {brim::test::ServiceStandIn::Envelope(5, QStringLiteral("Publish it first."), QJsonValue()),
+         QStringLiteral("Publish it first."), QStringLiteral("https://share.example/s/old")},
+        {brim::test::TStandInReply{500, "text/plain", "down", false, false},
+         QStringLiteral("#\u91CD\u7F6E\u94FE\u63A5\u5730\u5740\u5931\u8D25\u3002"),
+         QStringLiteral("https://share.example/s/old")},
+        {brim::test::ServiceStandIn::Envelope(0, {}, QJsonObject{}),
+         QStringLiteral("#\u91CD\u7F6E\u94FE\u63A5\u5730\u5740\u5931\u8D25\u3002"),
+         QStringLiteral("https://share.example/s/old")},
+    };
+    for (const auto &c : cases) {
+        StandIn.On(PathOf(seSyncResetShareInfo), [reply = c.Reply](const brim::test::TRecordedRequest &) { return reply; });
+        TCloudProjectInfo info;
+        info.ID = QStringLiteral("c-1");
+        info.Name = QStringLiteral("Shop");
+        info.ShareURL = QStringLiteral("https://share.example/s/old");
+        info.key = QStringLiteral("K1");
+        info.platform = MtMobile;
+        info.PublishedState = true;
+        TPublishManager publisher;
+        QStringList toasts;
+        QString shown;
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<TFrm_ReleaseAlert *>(QApplication::activeModalWidget()); },
+                                        60000));
+            auto *d = qobject_cast<TFrm_ReleaseAlert *>(QApplication::activeModalWidget());
+            d->ShowToast = [&toasts](const QString &T) { toasts << T; };
+            EXPECT_EQ(d->Btn_ResetUrl->text(), QStringLiteral("Reset URL"));
+            brim::test::UserClick(d->Btn_ResetUrl, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 60000));
+            shown = d->Edt_HtmlURL->text();
+            acted = true;
+            d->reject();
+        });
+        publisher.ShowPublishCompleteForm(nullptr, info);
+        ASSERT_TRUE(acted);
+        EXPECT_EQ(toasts, QStringList{c.Toast});
+        EXPECT_EQ(shown, c.URL);
+    }
+}
+
+// A list request that gets no reply says so and tries again on a click.
+TEST_F(CloudReplyStandInTest, AFailedProjectListIsTriedAgainOnAClick)
+{
+    StandIn.On(PathOf(seSyncList), [](const brim::test::TRecordedRequest &) {
+        return brim::test::TStandInReply{502, "text/plain", "down", false, false};
+    });
+    TFrm_CloudProjects dialog;
+    dialog.SetCloudProjectsManager(new TCloudProjectsManager(&dialog));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Lbl_Msg->isVisible() && !dialog.Lbl_Msg->text().isEmpty(); }, 60000));
+    EXPECT_EQ(dialog.Lbl_Msg->text(), QStringLiteral("Failed to fetch projects. Click to try again."));
+    const int before = StandIn.Count();
+    brim::test::UserClick(dialog.Lbl_Msg, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StandIn.Count() > before; }, 60000));
 }
 
 } // namespace

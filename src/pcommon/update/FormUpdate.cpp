@@ -6,9 +6,11 @@
 #include "pcommon/language/UMessageID.h"
 #include "platform/ShellLauncher.h"
 #include "resources/UHttpUtilsEx.h"
+#include "talvik/TalvikLogger.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -199,27 +201,40 @@ void TUpdateForm::StartDownload()
         FEntity.DownloadURL, path,
         [this](const QString &AWritten) {
             FDownload = nullptr;
+            // Only the installer the service published is kept and offered.
+            if (!UpdateFileMatchesSHA256(AWritten, FEntity.SHA256)) {
+                TLogger::GetInstance()->Error(
+                    QStringLiteral("The downloaded update does not match its published SHA-256 digest: ") + AWritten);
+                QFile::remove(AWritten);
+                DownloadFailed();
+                return;
+            }
             FSavePath = AWritten;
             done(mrOk);
         },
         [this](const QString &) {
             FDownload = nullptr;
-            if (ShowError)
-                ShowError(MessageStrs[msgUpdateDownloadError]);
-            // Answered, the way on is the download page.
-            const QString page = DownloadPage();
-            if (page.isEmpty()) {
-                done(mrCancel);
-                return;
-            }
-            brim::platform::OpenExternal(page);
-            done(mrCancel);
+            DownloadFailed();
         },
         [this](int APercent) {
             prg_Downlading->setValue(APercent);
             lbl_downloading->setText(MessageStrs[msgDownload] + QStringLiteral(" Brimlake ") + FEntity.Version
                                      + QStringLiteral(",  ") + QString::number(APercent) + u'%');
         });
+}
+
+void TUpdateForm::DownloadFailed()
+{
+    // The bar may have filled with an error page: nothing was downloaded.
+    prg_Downlading->setValue(0);
+    lbl_downloading->setText(MessageStrs[msgUpdateDownloadError]);
+    if (ShowError)
+        ShowError(MessageStrs[msgUpdateDownloadError]);
+    // Answered, the way on is the download page.
+    const QString page = DownloadPage();
+    if (!page.isEmpty())
+        brim::platform::OpenExternal(page);
+    done(mrCancel);
 }
 
 bool TUpdateForm::AskCancel()

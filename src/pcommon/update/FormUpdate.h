@@ -58,6 +58,7 @@ public:
 private:
     void OpenDownloadPage();
     void StartDownload();
+    void DownloadFailed();
     bool AskCancel();
 
     TUpdateEntity FEntity;

@@ -138,6 +138,7 @@ TUpdateManager::TUpdateManager(QWidget *AMainForm, QObject *AParent) : QObject(A
         const int answer = TAlert::YesNo(AText);
         return answer == mrYes || answer == mrOk;
     };
+    ShowError = [](const QString &AText) { TAlert::Ok(AText); };
 }
 
 TUpdateForm *TUpdateManager::UpdateForm() const { return qobject_cast<TUpdateForm *>(FUpdateForm.data()); }
@@ -164,10 +165,20 @@ bool TUpdateManager::Ask(const QString &AText) const
     return AskYesNo && AskYesNo(AText);
 }
 
-void TUpdateManager::RaiseInstall(const QString &AFileName)
+bool TUpdateManager::RaiseInstall(const QString &AFileName)
 {
+    // An installer that is not the one the service published is never
+    // offered for running; the user hears why nothing happens.
+    if (!UpdateFileMatchesSHA256(AFileName, FUpdateEntity.SHA256)) {
+        TLogger::GetInstance()->Error(
+            QStringLiteral("The downloaded update does not match its published SHA-256 digest: ") + AFileName);
+        if (ShowError)
+            ShowError(MessageStrs[msgUpdateDownloadError]);
+        return false;
+    }
     if (OnInstallNotify)
         OnInstallNotify(AFileName, FUpdateEntity.SHA256);
+    return true;
 }
 
 void TUpdateManager::CheckUpdate(bool IsLunchCheck)
@@ -229,9 +240,8 @@ void TUpdateManager::HandleAnswer(const QJsonObject &AReply, bool IsLunchCheck)
                 delete FMinorPanel.data();
             ShowMajorVersionUpdate();
         }
-    } else if (!IsLunchCheck && order)
-        // Asked for, the check says what it found; at start-up it stays quiet.
-        TToast::ShowToast(MessageStrs[msgUpdateIsLatestVersion]);
+    }
+    // The same version (or none newer) changes nothing, asked for or not.
     emit CheckFinished();
 }
 
@@ -314,9 +324,7 @@ void TUpdateManager::ShowMajorVersionUpdate()
         // This version's installer came down through the dialog before.
         QString question = MessageStrs[msgUpdateInstallNowByStartup];
         question.replace(QStringLiteral("%s"), options.MajorAlreadyDownloadVersion);
-        if (Ask(question)) {
-            RaiseInstall(options.MajorAlreadyDownloadPath);
-        } else {
+        if (!Ask(question) || !RaiseInstall(options.MajorAlreadyDownloadPath)) {
             options.MajorAlreadyDownloadVersion.clear();
             options.MajorAlreadyDownloadPath.clear();
             GetAppOption()->Save();

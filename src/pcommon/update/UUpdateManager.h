@@ -105,6 +105,8 @@ public:
     std::function<int()> ProcessCount;
     // The Yes/No questions; Yes (or OK) answers true.
     std::function<bool(const QString &AText)> AskYesNo;
+    // A message answered with OK.
+    std::function<void(const QString &AText)> ShowError;
 
 signals:
     // After an answer or a failure has been handled.
@@ -121,7 +123,7 @@ private:
     void DoImmediateUpdate();
     void ShowMajorVersionUpdate();
     bool Ask(const QString &AText) const;
-    void RaiseInstall(const QString &AFileName);
+    bool RaiseInstall(const QString &AFileName);
 
     QPointer<QWidget> FMainForm;
     TUpdateEntity FUpdateEntity;
