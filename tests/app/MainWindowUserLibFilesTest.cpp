@@ -313,8 +313,8 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
     EXPECT_TRUE(offered.contains(bEmail) && offered.contains(cEmail));
     EXPECT_EQ(toastShown, QStringLiteral("Shared successfully."));
     EXPECT_EQ(rowsAfter, 2);
-    EXPECT_EQ(countShown, QStringLiteral("Shares: 2"));
-    EXPECT_EQ(rowCount, QStringLiteral("Shares: 2")) << "the row follows the dialog's count";
+    EXPECT_EQ(countShown, QStringLiteral("2 shares"));
+    EXPECT_EQ(rowCount, QStringLiteral("2 shares")) << "the row follows the dialog's count";
 
     // B: his Sync lists and downloads it with the owner named.
     SignInAs(bEmail, password);
@@ -377,8 +377,8 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
         ASSERT_TRUE(shared);
         rowCountAfter = row->Lab_Sharecount->text();
     });
-    EXPECT_EQ(countAfterRemove, QStringLiteral("Shares: 1"));
-    EXPECT_EQ(rowCountAfter, QStringLiteral("Shares: 1"));
+    EXPECT_EQ(countAfterRemove, QStringLiteral("1 shares"));
+    EXPECT_EQ(rowCountAfter, QStringLiteral("1 shares"));
 
     // B's Sync drops it; his row reads "Sharing has been cancelled".
     SignInAs(bEmail, password);
@@ -428,7 +428,7 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
     });
     EXPECT_EQ(typedAfter, QString()) << "the shared address stays in the box";
     EXPECT_TRUE(promptAfter);
-    EXPECT_EQ(countAgain, QStringLiteral("Shares: 2"));
+    EXPECT_EQ(countAgain, QStringLiteral("2 shares"));
     SignInAs(bEmail, password);
     ClickSync();
     libB = Group()->FindLib(guidB);

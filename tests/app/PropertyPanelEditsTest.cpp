@@ -16,6 +16,7 @@
 #include "components/data/UTableModels.h"
 #include "components/data/UTableServices.h"
 #include "editor/UUndo.h"
+#include "pcommon/pages/UProjectManager.h"
 #include "components/basic/UBrimComExtsButton.h"
 
 #include <QAbstractSpinBox>

@@ -360,8 +360,9 @@ void TFrm_PublicLibManagerDlg::InitPublicLibs()
     ScrollBox_Download->setUpdatesEnabled(false);
     if (FUserLibGroup)
         for (TBrimUserLibAsset *lib : FUserLibGroup->UserLibList()) {
-            // Libraries no longer on the service stay in the manager, not here.
-            if (!(lib->Info().IsPublicLib || lib->Info().IsOwnPublic) || lib->Info().IsCloudDeleted)
+            // One deleted on the service is listed too: its subscription
+            // has ended, so it reads "Subscribe" like any other.
+            if (!(lib->Info().IsPublicLib || lib->Info().IsOwnPublic))
                 continue;
             auto *item = new TFrame_PublicLibItem(FRows);
             item->setObjectName(QStringLiteral("PublicItem_%1").arg(FPublicLibItemCount));
