@@ -122,6 +122,21 @@ TEST_F(ServiceMailTest, ARegistrationWaitsForTheMailedCodeWhichWorksOnce)
     EXPECT_FALSE(Service->Log().contains(code.toLatin1()));
 }
 
+TEST_F(ServiceMailTest, TheSendCodeButtonAsksForACodeOnceAMinute)
+{
+    const QString email = NewAddress();
+    const QJsonObject sent = Service->Call(QStringLiteral("/user/sendcode"), {{QStringLiteral("email"), email}});
+    ASSERT_EQ(CodeOf(sent), 0) << MessageOf(sent).toStdString();
+    const QString code = MailedCode(NextMail(email));
+    ASSERT_EQ(code.size(), 6);
+    // Another one within the minute waits; the first still registers.
+    const QJsonObject again = Service->Call(QStringLiteral("/user/sendcode"), {{QStringLiteral("email"), email}});
+    EXPECT_EQ(CodeOf(again), 1002);
+    EXPECT_TRUE(MessageOf(again).startsWith(QStringLiteral("Please try again in "))) << MessageOf(again).toStdString();
+    EXPECT_EQ(Relay->TextsTo(email).size(), 1);
+    EXPECT_EQ(CodeOf(Register(email, code)), 0);
+}
+
 TEST_F(ServiceMailTest, ACodeGoesAfterFiveWrongTries)
 {
     const QString email = NewAddress();
