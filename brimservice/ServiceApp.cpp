@@ -296,6 +296,21 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
             return Fail(error);
     }
 
+    // The mailer outlives the core and the server, whose workers may still
+    // queue a message while they stop; its log lines reach the log through
+    // the main thread.
+    auto mailLog = std::make_shared<std::function<void(const QString &)>>();
+    std::unique_ptr<TMailer> mailer;
+    if (!mail.Host.isEmpty())
+        mailer = std::make_unique<TMailer>(mail, mailPassword, [mailLog](const QString &ALine) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [mailLog, ALine] {
+                    if (*mailLog)
+                        (*mailLog)(ALine);
+                },
+                Qt::QueuedConnection);
+        });
     TServiceCore core(*AData.Store, *AData.Files, settings);
     TServiceHttpServer server(core);
     server.SetLimits(limits);
@@ -324,11 +339,8 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
             log.flush();
         }
     };
-    std::unique_ptr<TMailer> mailer;
-    if (!mail.Host.isEmpty()) {
-        mailer = std::make_unique<TMailer>(mail, mailPassword, [&server](const QString &ALine) {
-            QMetaObject::invokeMethod(&server, [&server, ALine] { server.OnLog(ALine); }, Qt::QueuedConnection);
-        });
+    if (mailer) {
+        *mailLog = [&server](const QString &ALine) { server.OnLog(ALine); };
         core.SetMailSender(mailer.get());
     }
     if (https) {
@@ -377,8 +389,7 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
         server.OnLog(QStringLiteral("account e-mails go through %1 port %2").arg(mail.Host).arg(mail.Port));
     const int rc = QCoreApplication::exec();
     QFile::remove(AData.ServiceFile());
-    core.SetMailSender(nullptr);
-    mailer.reset();
+    *mailLog = nullptr;
     server.OnLog(QStringLiteral("service stopped"));
     return rc;
 }

@@ -22,6 +22,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -153,7 +154,10 @@ TEST_F(AccountMailTest, RegistrationTakesTheCodeMailedToTheAddress)
         EXPECT_TRUE(Relay->Mails().last().Encrypted);
         EXPECT_EQ(Relay->Mails().last().User, KRelayUser);
         EXPECT_FALSE(panel->Btn_SendCode->isEnabled());
-        EXPECT_EQ(panel->Btn_SendCode->text(), QStringLiteral("60(s)后获取"));
+        // The countdown runs from 60 seconds (a few may have passed already).
+        static const QRegularExpression countdown(QStringLiteral("^([1-9]|[1-5][0-9]|60)\\(s\\)后获取$"));
+        EXPECT_TRUE(countdown.match(panel->Btn_SendCode->text()).hasMatch()) << panel->Btn_SendCode->text().toStdString();
+        EXPECT_TRUE(panel->Timer_Code.isActive());
         EXPECT_EQ(M().CurrentUser(), nullptr);
         const QString code = MailedCode(mail);
         ASSERT_EQ(code.size(), 6) << mail.toStdString();
