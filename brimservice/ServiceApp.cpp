@@ -8,6 +8,7 @@
 #include "ServiceDesign.h"
 #include "ServiceHttp.h"
 #include "ServiceImages.h"
+#include "ServiceMail.h"
 #include "ServiceSpool.h"
 #include "ServiceStore.h"
 #include "ServiceTeamProjects.h"
@@ -78,6 +79,10 @@ const char *const KUsage =
     "  articles add --title TEXT [--description TEXT] [--url URL] [--image PICTURE]\n"
     "  articles remove ID\n"
     "  settings show | settings set NAME VALUE\n"
+    "      E-mail of registration and password codes through an SMTP relay: mail-host,\n"
+    "      mail-port (587), mail-starttls on|off (on), mail-user, mail-password-file (the\n"
+    "      password is read from that file), mail-from, mail-ca-file (more trusted\n"
+    "      certificates, PEM). Without mail-host the service sends no e-mail.\n"
     "  teams list\n"
     "  teams create NAME --owner EMAIL           (the account becomes the team's owner)\n"
     "  teams invite ID [--address URL]           (prints the team's invitation link)\n"
@@ -282,7 +287,30 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
     const bool https = !certFile.isEmpty();
     if (!https && !IsLoopback(listen))
         return Fail(QStringLiteral("addresses other than loopback are served over HTTPS only: give --cert and --key"));
+    // The account e-mails, when a relay is set.
+    const TMailSettings mail = TMailSettings::Load(*AData.Store);
+    QString mailPassword;
+    if (!mail.Host.isEmpty()) {
+        QString error;
+        if (!mail.Check(&mailPassword, &error))
+            return Fail(error);
+    }
 
+    // The mailer outlives the core and the server, whose workers may still
+    // queue a message while they stop; its log lines reach the log through
+    // the main thread.
+    auto mailLog = std::make_shared<std::function<void(const QString &)>>();
+    std::unique_ptr<TMailer> mailer;
+    if (!mail.Host.isEmpty())
+        mailer = std::make_unique<TMailer>(mail, mailPassword, [mailLog](const QString &ALine) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [mailLog, ALine] {
+                    if (*mailLog)
+                        (*mailLog)(ALine);
+                },
+                Qt::QueuedConnection);
+        });
     TServiceCore core(*AData.Store, *AData.Files, settings);
     TServiceHttpServer server(core);
     server.SetLimits(limits);
@@ -311,6 +339,10 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
             log.flush();
         }
     };
+    if (mailer) {
+        *mailLog = [&server](const QString &ALine) { server.OnLog(ALine); };
+        core.SetMailSender(mailer.get());
+    }
     if (https) {
         QFile cf(certFile), kf(keyFile);
         if (!cf.open(QIODevice::ReadOnly) || !kf.open(QIODevice::ReadOnly))
@@ -353,8 +385,11 @@ int Serve(TDataFolder &AData, const TArgs &AArgs)
     }
     Out() << "brimservice listening on " << address << Qt::endl;
     server.OnLog(QStringLiteral("service started on ") + address);
+    if (mailer)
+        server.OnLog(QStringLiteral("account e-mails go through %1 port %2").arg(mail.Host).arg(mail.Port));
     const int rc = QCoreApplication::exec();
     QFile::remove(AData.ServiceFile());
+    *mailLog = nullptr;
     server.OnLog(QStringLiteral("service stopped"));
     return rc;
 }
@@ -603,6 +638,9 @@ int Settings(TDataFolder &AData, const TArgs &AArgs)
               << "login-max-delay-seconds " << s.MaxDelaySeconds << Qt::endl
               << "login-first-delay-seconds " << s.FirstDelaySeconds << Qt::endl
               << "register-free-per-address " << s.FreeRegistrations << Qt::endl;
+        // The mail password's file is shown, never the password.
+        for (const QString &line : TMailSettings::Load(*AData.Store).ShowLines())
+            Out() << line << Qt::endl;
         return 0;
     }
     if (action == QLatin1String("set")) {

@@ -2,9 +2,12 @@
 
 #include "ServiceCrypto.h"
 #include "ServiceImages.h"
+#include "ServiceMail.h"
 #include "ServiceWork.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QMutexLocker>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace brimservice {
 
@@ -52,6 +56,28 @@ const QString KWrongCredentials = QStringLiteral("Wrong e-mail address or passwo
 const QString KNotRegistered =
     QStringLiteral("This e-mail address cannot be registered. If it is yours, log in instead.");
 const QString KSignInExpired = QStringLiteral("Your sign-in has ended. Please log in again.");
+const QString KWrongCode = QStringLiteral("The code is wrong or has expired. Ask for a new one.");
+const QString KNoMail = QStringLiteral("This service sends no e-mail. Ask its administrator for a new password.");
+const QString KMailUnavailable = QStringLiteral("The service cannot send e-mail now. Please try again later.");
+const QString KCodeSent = QStringLiteral("A code was sent to %1. Type it in and press Register again.");
+const QString KResetSent =
+    QStringLiteral("If an account uses this address, a code has been sent to it. It is valid for 15 minutes.");
+const QString KRegisterSubject = QStringLiteral("Your Brimlake registration code");
+const QString KRegisterText = QStringLiteral(
+    "Your code for registering this e-mail address at the Brimlake service is:\n\n    %1\n\n"
+    "It is valid for 15 minutes. If you did not ask for it, ignore this message.\n");
+const QString KTakenText = QStringLiteral(
+    "Someone asked to register this e-mail address at the Brimlake service, but it has an account "
+    "already. Log in with it, or choose Forget on the login panel to set a new password.\n\n"
+    "If you did not ask for it, ignore this message.\n");
+const QString KResetSubject = QStringLiteral("Your Brimlake password code");
+const QString KResetText = QStringLiteral(
+    "Your code for setting a new password at the Brimlake service is:\n\n    %1\n\n"
+    "It is valid for 15 minutes. If you did not ask for it, ignore this message: your password "
+    "stays as it is.\n");
+// A recipient gets one code a minute at most.
+constexpr qint64 KCodeIntervalMs = 60 * 1000;
+
 const QString KDisabled =
     QStringLiteral("This account has been disabled. Please contact the administrator of this service.");
 
@@ -96,11 +122,13 @@ QStringList TServiceSettings::Names()
     QStringList names;
     for (const TSettingName &n : KSettingNames)
         names << QLatin1String(n.Name);
-    return names;
+    return names + TMailSettings::Names();
 }
 
 bool TServiceSettings::Store(TServiceStore &AStore, const QString &AName, const QString &AValue, QString *AError)
 {
+    if (TMailSettings::IsMailSetting(AName))
+        return TMailSettings::Store(AStore, AName, AValue, AError);
     for (const TSettingName &n : KSettingNames) {
         if (AName != QLatin1String(n.Name))
             continue;
@@ -287,7 +315,7 @@ void TServiceCore::CountTry(const QString &ASubject, int AFreeFailures)
 
 TServiceResult TServiceCore::Register(const QString &AEmail, const QString &APassword, const QString &ATeamName,
                                       const QString &AExperience, const QString &AProfession,
-                                      const TClientInfo &AClient)
+                                      const TClientInfo &AClient, const QString &ACode)
 {
     const QString email = AEmail.trimmed();
     if (!IsValidEmail(email))
@@ -297,6 +325,13 @@ TServiceResult TServiceCore::Register(const QString &AEmail, const QString &APas
     for (const QString &field : {ATeamName, AExperience, AProfession})
         if (field.size() > 100 || HasControlCharacters(field))
             return TServiceResult::Fail(scFailed, QStringLiteral("A registration field is too long."));
+    // With e-mail the address proves itself with the code sent to it first.
+    if (FMail) {
+        if (ACode.trimmed().isEmpty())
+            return SendRegisterCode(email, AClient);
+        if (!TakeCode(QStringLiteral("register"), email, ACode.trimmed()))
+            return TServiceResult::Fail(scFailed, KWrongCode);
+    }
     // Each address registers a few accounts freely, then waits (requests
     // that come from no address are the administrator's).
     if (!AClient.Address.isEmpty()) {
@@ -327,6 +362,129 @@ TServiceResult TServiceCore::Register(const QString &AEmail, const QString &APas
     if (token.isEmpty())
         return TServiceResult::Fail(scFailed, QStringLiteral("The account was made but the login failed."));
     return SessionReply(account, token, AClient);
+}
+
+// ---------------------------------------------------------------- mail codes
+
+QByteArray TServiceCore::CodeDigest(const QString &APurpose, const QString &AEmail, const QString &ACode) const
+{
+    return QCryptographicHash::hash((FSettings.LinkSecret + QLatin1Char('\n') + APurpose + QLatin1Char('\n')
+                                     + TServiceStore::EmailKey(AEmail) + QLatin1Char('\n') + ACode)
+                                        .toUtf8(),
+                                    QCryptographicHash::Sha256);
+}
+
+TServiceResult TServiceCore::SendCode(const QString &APurpose, const QString &AEmail, const TClientInfo &AClient,
+                                      const std::function<bool(const QString &)> &ASend)
+{
+    const QString key = APurpose + QLatin1Char(':') + TServiceStore::EmailKey(AEmail);
+    const QString subject = QStringLiteral("mail:") + TServiceStore::EmailKey(AEmail);
+    const qint64 now = Now();
+    qint64 wait = WaitOfPeer({subject}, QStringLiteral("mail"), AClient.Address);
+    {
+        const QMutexLocker lock(&FCodesLock);
+        const auto it = FCodes.constFind(key);
+        if (it != FCodes.cend() && it->ExpiresAt > now)
+            wait = std::max(wait, it->SentAt + KCodeIntervalMs - now);
+    }
+    if (wait > 0)
+        return TServiceResult::Fail(scTooManyFailures, TryAgainText(wait));
+    // Every code counts, for the recipient and the asking address: nobody
+    // fills a mailbox through the service.
+    CountTry(subject, 3);
+    CountPeerTry(QStringLiteral("mail"), AClient.Address, FSettings.FreeRegistrations);
+    quint32 n = 0;
+    const QByteArray random = RandomBytes(4);
+    memcpy(&n, random.constData(), sizeof n);
+    const QString code = QStringLiteral("%1").arg(n % 1000000, 6, 10, QLatin1Char('0'));
+    {
+        const QMutexLocker lock(&FCodesLock);
+        for (auto it = FCodes.begin(); it != FCodes.end();)
+            it = it->ExpiresAt <= now ? FCodes.erase(it) : std::next(it);
+        FCodes.insert(key, {CodeDigest(APurpose, AEmail, code), now + KCodeLifetimeMs, KCodeTries, now});
+    }
+    if (!ASend(code)) {
+        const QMutexLocker lock(&FCodesLock);
+        FCodes.remove(key);
+        return TServiceResult::Fail(scFailed, KMailUnavailable);
+    }
+    return {};
+}
+
+bool TServiceCore::TakeCode(const QString &APurpose, const QString &AEmail, const QString &ACode)
+{
+    const QString key = APurpose + QLatin1Char(':') + TServiceStore::EmailKey(AEmail);
+    const QByteArray digest = CodeDigest(APurpose, AEmail, ACode);
+    const QMutexLocker lock(&FCodesLock);
+    const auto it = FCodes.find(key);
+    if (it == FCodes.end())
+        return false;
+    if (it->ExpiresAt <= Now()) {
+        FCodes.erase(it);
+        return false;
+    }
+    if (ConstantTimeEquals(it->Digest, digest)) {
+        FCodes.erase(it);
+        return true;
+    }
+    // A few tries, then the code is gone.
+    if (--it->TriesLeft <= 0)
+        FCodes.erase(it);
+    return false;
+}
+
+TServiceResult TServiceCore::SendRegisterCode(const QString &AEmail, const TClientInfo &AClient)
+{
+    if (!FMail)
+        return TServiceResult::Fail(scFailed, QStringLiteral("This service sends no e-mail."));
+    const QString email = AEmail.trimmed();
+    if (!IsValidEmail(email))
+        return TServiceResult::Fail(scFailed, QStringLiteral("Invalid email address"));
+    // An address with an account learns so by mail; the reply is the same.
+    const bool taken = FStore.AccountByEmail(email).has_value();
+    TServiceResult sent = SendCode(QStringLiteral("register"), email, AClient, [&](const QString &ACode) {
+        return taken ? FMail->Queue(email, KRegisterSubject, KTakenText)
+                     : FMail->Queue(email, KRegisterSubject, KRegisterText.arg(ACode));
+    });
+    if (sent.Code != scOk)
+        return sent;
+    return TServiceResult::Fail(scCodeSent, KCodeSent.arg(email));
+}
+
+TServiceResult TServiceCore::SendResetCode(const QString &AEmail, const TClientInfo &AClient)
+{
+    if (!FMail)
+        return TServiceResult::Fail(scFailed, KNoMail);
+    const QString email = AEmail.trimmed();
+    if (!IsValidEmail(email))
+        return TServiceResult::Fail(scFailed, QStringLiteral("Invalid email address"));
+    const bool known = FStore.AccountByEmail(email).has_value();
+    TServiceResult sent = SendCode(QStringLiteral("reset"), email, AClient, [&](const QString &ACode) {
+        return !known || FMail->Queue(email, KResetSubject, KResetText.arg(ACode));
+    });
+    if (sent.Code != scOk)
+        return sent;
+    return {scOk, KResetSent, QJsonObject()};
+}
+
+TServiceResult TServiceCore::ResetPassword(const QString &AEmail, const QString &ACode, const QString &APassword,
+                                           const TClientInfo &AClient)
+{
+    Q_UNUSED(AClient);
+    if (!FMail)
+        return TServiceResult::Fail(scFailed, KNoMail);
+    const QString email = AEmail.trimmed();
+    if (!IsValidEmail(email))
+        return TServiceResult::Fail(scFailed, QStringLiteral("Invalid email address"));
+    // A mistyped password keeps the code.
+    if (!IsValidPassword(APassword))
+        return TServiceResult::Fail(scFailed, QStringLiteral("The password must be 6 to 128 characters long."));
+    if (!TakeCode(QStringLiteral("reset"), email, ACode.trimmed()) || !FStore.AccountByEmail(email))
+        return TServiceResult::Fail(scFailed, KWrongCode);
+    const TServiceResult stored = SetPassword(email, APassword);
+    if (stored.Code != scOk)
+        return stored;
+    return {scOk, QStringLiteral("Your password has been changed. Log in with the new one."), QJsonObject()};
 }
 
 TServiceResult TServiceCore::Login(const QString &AEmail, const QString &APassword, const QString &AToken,

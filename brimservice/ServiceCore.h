@@ -6,8 +6,11 @@
 #include "FileStorage.h"
 #include "ServiceStore.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMutex>
 #include <QString>
 
 #include <functional>
@@ -22,7 +25,10 @@ enum TServiceCode {
     scRefused = 1001,      // wrong password, or a token that is unknown, expired or revoked
     scTooManyFailures = 1002,
     scAccountDisabled = 1003,
+    scCodeSent = 1004, // a registration waits for the code the service e-mailed
 };
+
+class IMailSender;
 
 struct TServiceResult
 {
@@ -96,8 +102,27 @@ public:
     // a table made before it was kept.
     bool EnsureSessionColumn(const QString &ATable);
 
+    // With a mail sender a registration needs the code e-mailed to the
+    // address: without one it sends the code and answers scCodeSent.
     TServiceResult Register(const QString &AEmail, const QString &APassword, const QString &ATeamName,
-                            const QString &AExperience, const QString &AProfession, const TClientInfo &AClient);
+                            const QString &AExperience, const QString &AProfession, const TClientInfo &AClient,
+                            const QString &ACode = QString());
+
+    // The account e-mails (none while no sender is set).
+    void SetMailSender(IMailSender *ASender) { FMail = ASender; }
+    bool SendsMail() const { return FMail != nullptr; }
+    // E-mails a registration code to the address (an address that has an
+    // account gets a note instead); the same answer either way.
+    TServiceResult SendRegisterCode(const QString &AEmail, const TClientInfo &AClient);
+    // E-mails a code for a new password when an account uses the address;
+    // the same answer when none does.
+    TServiceResult SendResetCode(const QString &AEmail, const TClientInfo &AClient);
+    // A new password with the e-mailed code; ends every login of the account.
+    TServiceResult ResetPassword(const QString &AEmail, const QString &ACode, const QString &APassword,
+                                 const TClientInfo &AClient);
+    // How long a code holds and how often it may be tried.
+    static constexpr qint64 KCodeLifetimeMs = 15 * 60 * 1000;
+    static constexpr int KCodeTries = 5;
     // With a password a new session; without one the token must belong to the account.
     TServiceResult Login(const QString &AEmail, const QString &APassword, const QString &AToken,
                          const TClientInfo &AClient);
@@ -147,12 +172,28 @@ private:
     QString NewSession(qint64 AAccountId);
     QString FileAddress(const QString &AKey, const TClientInfo &AClient) const;
     const QString &DummyHash() const;
+    // The mail codes: one live code per purpose and address, kept only as a
+    // digest.
+    TServiceResult SendCode(const QString &APurpose, const QString &AEmail, const TClientInfo &AClient,
+                            const std::function<bool(const QString &ACode)> &ASend);
+    bool TakeCode(const QString &APurpose, const QString &AEmail, const QString &ACode);
+    QByteArray CodeDigest(const QString &APurpose, const QString &AEmail, const QString &ACode) const;
 
     TServiceStore &FStore;
     IFileStorage &FFiles;
     TServiceSettings FSettings;
     TClock FClock;
     mutable QString FDummyHash; // made on first need
+    IMailSender *FMail = nullptr;
+    struct TMailCode
+    {
+        QByteArray Digest;
+        qint64 ExpiresAt = 0;
+        int TriesLeft = 0;
+        qint64 SentAt = 0;
+    };
+    QMutex FCodesLock;
+    QHash<QString, TMailCode> FCodes; // by purpose and address, under FCodesLock
 };
 
 } // namespace brimservice

@@ -204,10 +204,11 @@ bool TServiceHttpServer::IsHeavy(const TServiceRequest &ARequest)
     static const QRegularExpression api(QStringLiteral("^/v[67](/.+)$"));
     const QRegularExpressionMatch m = api.match(ARequest.Path);
     if (!m.hasMatch())
-        return false;
+        return ARequest.Method == "POST" && ARequest.Path == QLatin1String("/user/forgetPassword");
     // Password hashing, and the requests that read or build archives.
     static const QSet<QString> heavy = {
         QStringLiteral("/user/login"),           QStringLiteral("/user/register"),
+        QStringLiteral("/user/resetpassword"),
         QStringLiteral("/team/createmember"),    QStringLiteral("/team/updatemember"),
         QStringLiteral("/sync/preSync"),         QStringLiteral("/sync/push"),
         QStringLiteral("/sync/pull"),            QStringLiteral("/sync/download"),
@@ -363,7 +364,8 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
     } else if (AEndpoint == QLatin1String("/user/register")) {
         result = FCore.Register(ARequest.Value(QStringLiteral("email")), ARequest.Value(QStringLiteral("password")),
                                 ARequest.Value(QStringLiteral("name")), ARequest.Value(QStringLiteral("experience")),
-                                ARequest.Value(QStringLiteral("profession")), client);
+                                ARequest.Value(QStringLiteral("profession")), client,
+                                ARequest.Value(QStringLiteral("code")));
     } else if (AEndpoint == QLatin1String("/user/login")) {
         QString email = ARequest.Value(QStringLiteral("email"));
         if (email.isEmpty())
@@ -431,7 +433,20 @@ THttpReply TServiceHttpServer::Api(const QString &AEndpoint, const TServiceReque
         ACode = result.Code;
         return TopLevelEnvelope(result);
     } else if (AEndpoint == QLatin1String("/user/sendcode")) {
-        result = TServiceResult::Fail(scFailed, QStringLiteral("This service sends no text messages."));
+        // Registration codes go by e-mail, when the service sends e-mail.
+        const QString email = ARequest.Value(QStringLiteral("email"));
+        if (!email.isEmpty() && FCore.SendsMail()) {
+            result = FCore.SendRegisterCode(email, client);
+            if (result.Code == scCodeSent)
+                result.Code = scOk;
+        } else {
+            result = TServiceResult::Fail(scFailed, QStringLiteral("This service sends no text messages."));
+        }
+    } else if (AEndpoint == QLatin1String("/user/resetpassword")) {
+        const QString email = ARequest.Value(QStringLiteral("email"));
+        const QString code = ARequest.Value(QStringLiteral("code"));
+        result = code.isEmpty() ? FCore.SendResetCode(email, client)
+                                : FCore.ResetPassword(email, code, ARequest.Value(QStringLiteral("password")), client);
     } else if (AEndpoint == QLatin1String("/feedback/submit")) {
         result = FFeedback.Submit(token, ARequest);
     } else if (AEndpoint == QLatin1String("/feedback/error")) {
@@ -501,6 +516,48 @@ THttpReply TServiceHttpServer::Page(const QString &APath) const
                     PageHtml(page),
                     {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'"}}};
     return TextReply(404, "no such page\n");
+}
+
+THttpReply TServiceHttpServer::ForgotPasswordPage(const TServiceRequest &ARequest)
+{
+    // Only fixed texts are written into the page, never what was sent.
+    QString status;
+    if (ARequest.Method == "POST") {
+        const TClientInfo client = ClientOf(ARequest);
+        const QString step = ARequest.Value(QStringLiteral("step"));
+        const QString email = ARequest.Value(QStringLiteral("email"));
+        if (step == QLatin1String("code")) {
+            status = FCore.SendResetCode(email, client).Message;
+        } else if (ARequest.Value(QStringLiteral("password")) != ARequest.Value(QStringLiteral("confirm"))) {
+            status = QStringLiteral("Passwords do not match");
+        } else {
+            status = FCore.ResetPassword(email, ARequest.Value(QStringLiteral("code")),
+                                         ARequest.Value(QStringLiteral("password")), client)
+                         .Message;
+        }
+    }
+    const QString html = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Forgotten password</title>"
+        "<style>body{font-family:sans-serif;max-width:40em;margin:3em auto;color:#333}"
+        "label{display:block;margin:.5em 0}.status{font-weight:bold}</style></head><body>"
+        "<h1>Forgotten password</h1><p class=\"status\" id=\"status\">%1</p>"
+        "<h2>1. Ask for a code</h2>"
+        "<form method=\"post\" id=\"ask\"><input type=\"hidden\" name=\"step\" value=\"code\">"
+        "<label>E-mail <input name=\"email\" type=\"email\" required></label>"
+        "<button type=\"submit\">Send me a code</button></form>"
+        "<h2>2. Set a new password</h2>"
+        "<form method=\"post\" id=\"reset\"><input type=\"hidden\" name=\"step\" value=\"password\">"
+        "<label>E-mail <input name=\"email\" type=\"email\" required></label>"
+        "<label>Code <input name=\"code\" autocomplete=\"one-time-code\" required></label>"
+        "<label>New password <input name=\"password\" type=\"password\" minlength=\"6\" required></label>"
+        "<label>Confirm password <input name=\"confirm\" type=\"password\" minlength=\"6\" required></label>"
+        "<button type=\"submit\">Set the new password</button></form></body></html>\n")
+                             .arg(status.toHtmlEscaped());
+    return {200,
+            "text/html; charset=utf-8",
+            html.toUtf8(),
+            {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'"},
+             {"Cache-Control", "no-store"}}};
 }
 
 THttpReply TServiceHttpServer::CloudShare(const QString &ARest, const TServiceRequest &ARequest)
@@ -672,6 +729,8 @@ THttpReply TServiceHttpServer::Answer(const TServiceRequest &ARequest)
                      : TextReply(404, "no such library\n");
     } else if (ARequest.Path.startsWith(QLatin1String("/template/view/"))) {
         reply = TemplateView(ARequest.Path.mid(15));
+    } else if (ARequest.Path == QLatin1String("/user/forgetPassword") && FCore.SendsMail()) {
+        reply = ForgotPasswordPage(ARequest);
     } else {
         reply = Page(ARequest.Path);
     }

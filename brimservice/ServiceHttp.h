@@ -81,6 +81,9 @@ private:
     THttpReply TopLevelEnvelope(const TServiceResult &AResult) const;
     THttpReply File(const QString &AKey) const;
     THttpReply Page(const QString &APath) const;
+    // The forgotten-password page while the service sends e-mail: a code
+    // by mail, then a new password with it.
+    THttpReply ForgotPasswordPage(const TServiceRequest &ARequest);
     THttpReply TemplateView(const QString &AId);
     // The page of a published project's share address ("/share/<key>"),
     // behind its share password when it has one (sent in a form, never in

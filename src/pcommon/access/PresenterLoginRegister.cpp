@@ -187,7 +187,7 @@ void TLoginRegisterPresenter::EnterpriseUserRegister(const TEnterpriseRegisterIn
     FTempUserInfo->EnterpriseInfo().FCompanyInfo.FName = ARegisterInfo.FCompanyInfo.FName;
     FTempUserInfo->SetWorkExperience(ARegisterInfo.FWorkExperience);
     FTempUserInfo->SetWorkPost(ARegisterInfo.FPost);
-    DoRegisterRequest();
+    DoRegisterRequest(ARegisterInfo.FCode);
 }
 
 void TLoginRegisterPresenter::UserRegister(const TRegisterUserRec &ARegisterUser)
@@ -203,7 +203,7 @@ void TLoginRegisterPresenter::UserRegister(const TRegisterUserRec &ARegisterUser
     DoRegisterRequest();
 }
 
-void TLoginRegisterPresenter::DoRegisterRequest()
+void TLoginRegisterPresenter::DoRegisterRequest(const QString &ACode)
 {
     QPointer<TLoginRegisterPresenter> self(this);
     TUserManager::I().RegisterRequest(
@@ -218,5 +218,10 @@ void TLoginRegisterPresenter::DoRegisterRequest()
         [self](const QString &AText) {
             if (self && self->LoginView())
                 self->LoginView()->RegisterFailure(AText);
+        },
+        ACode,
+        [self](const QString &AText) {
+            if (self && self->LoginView())
+                self->LoginView()->RegisterCodeSent(AText);
         });
 }

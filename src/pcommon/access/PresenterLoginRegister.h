@@ -26,6 +26,8 @@ public:
     virtual void RegisterFailure(const QString &AFailure) = 0;
     virtual void UpdateTempUserInfoToView() = 0;
     virtual void SwitchPanel2(TLoginDialogType ALoginType) = 0;
+    // The service e-mailed a code that the registration needs.
+    virtual void RegisterCodeSent(const QString &AText) { RegisterFailure(AText); }
 };
 
 class IAbnormalAccountView : public IMVPView
@@ -86,7 +88,7 @@ protected:
 private:
     ILoginRegisterView *LoginView() const;
     void DoLoginRequest();
-    void DoRegisterRequest();
+    void DoRegisterRequest(const QString &ACode = QString());
 
     std::unique_ptr<TUserInfo> FTempUserInfo;
     bool FIsNewRegisterUser = false;

@@ -340,3 +340,11 @@ void TBrimEnterpriseNetManager::GetMobilePhoneCode(QObject *AOwner, const QStrin
             msgUserRegisterSendPhoneCodeFailedHint, NetTextReply(ASucceed, msgUserRegisterSendPhoneCodeSucceedHint),
             AFail, false);
 }
+
+void TBrimEnterpriseNetManager::GetEmailCode(QObject *AOwner, const QString &AEmail, TTextProc ASucceed,
+                                             TFailProc AFail)
+{
+    NetCall(AOwner, TURLHelper::EnterpriseURL().SendCode(), {NetParam("email", AEmail)}, true,
+            msgUserRegisterSendPhoneCodeFailedHint, NetTextReply(ASucceed, msgUserRegisterSendPhoneCodeSucceedHint),
+            AFail, false);
+}

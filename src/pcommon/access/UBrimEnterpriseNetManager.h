@@ -72,4 +72,6 @@ public:
 
     // Asks the service to send a text-message code to the phone (no login).
     void GetMobilePhoneCode(QObject *AOwner, const QString &APhone, TTextProc ASucceed, TFailProc AFail);
+    // The same as an e-mail to the address, from a service that sends e-mail.
+    void GetEmailCode(QObject *AOwner, const QString &AEmail, TTextProc ASucceed, TFailProc AFail);
 };

@@ -185,5 +185,6 @@ struct TEnterpriseRegisterInfo
     QString FConfirmPassword;
     QString FWorkExperience;
     QString FPost;
+    QString FCode; // the code the service e-mailed, once it asked for one
     bool Validate(const TValidateInputProc &ACallback) const;
 };

@@ -74,6 +74,9 @@ std::optional<QJsonObject> Envelope(const QString &AText)
     return doc.object();
 }
 
+// The registration reply of a service that e-mailed a code to the address.
+constexpr qint64 KRegisterCodeSent = 1004;
+
 qint64 EnvelopeCode(const QJsonObject &AReply)
 {
     return AReply.value(QStringLiteral("code")).toInteger(-1);
@@ -813,7 +816,7 @@ void TUserManager::SendLogin(QObject *AOwner, std::function<TUserInfo *()> AUser
 }
 
 void TUserManager::RegisterRequest(QObject *AOwner, TUserInfo *AUserInfo, TLoginSuccessProc ASuccessProc,
-                                   TTextProc AFailProc)
+                                   TTextProc AFailProc, const QString &ACode, TTextProc ACodeSentProc)
 {
     const QString url = TURLHelper::EnterpriseURL().Registers();
     if (!AUserInfo)
@@ -835,15 +838,22 @@ void TUserManager::RegisterRequest(QObject *AOwner, TUserInfo *AUserInfo, TLogin
     request->AddFormHeader(QStringLiteral("email"), AUserInfo->Email(), FhText);
     request->AddFormHeader(QStringLiteral("password"), AUserInfo->Password(), FhText);
     request->AddFormHeader(QStringLiteral("platform"), GetPlatformName(), FhText);
+    if (!ACode.isEmpty())
+        request->AddFormHeader(QStringLiteral("code"), ACode, FhText);
     request->AddFreeNotifySelf(AOwner ? AOwner : this);
     QPointer<TUserManager> self(this);
-    request->SuccessProc = [self, AUserInfo, ASuccessProc, AFailProc](const QString &AReply) {
+    request->SuccessProc = [self, AUserInfo, ASuccessProc, AFailProc, ACodeSentProc](const QString &AReply) {
         if (!self)
             return;
         const std::optional<QJsonObject> reply = Envelope(AReply);
         if (!reply) {
             if (AFailProc)
                 AFailProc(MessageStrs[msgUserLoginFailed]);
+            return;
+        }
+        // The service e-mailed a code: the registration waits for it.
+        if (EnvelopeCode(*reply) == KRegisterCodeSent && ACodeSentProc) {
+            ACodeSentProc(reply->value(QStringLiteral("message")).toString());
             return;
         }
         if (EnvelopeCode(*reply) != 0) {

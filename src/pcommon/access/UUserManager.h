@@ -230,7 +230,10 @@ public:
 
     // The requests; AOwner (may be null) drops the callbacks when it goes first.
     void LoginRequest(QObject *AOwner, TUserInfo *AUserInfo, TLoginSuccessProc ASuccessProc, TLoginFailProc AFailProc);
-    void RegisterRequest(QObject *AOwner, TUserInfo *AUserInfo, TLoginSuccessProc ASuccessProc, TTextProc AFailProc);
+    // ACode is the code the service e-mailed; a service that wants one first
+    // answers through ACodeSentProc (when given) that it sent it.
+    void RegisterRequest(QObject *AOwner, TUserInfo *AUserInfo, TLoginSuccessProc ASuccessProc, TTextProc AFailProc,
+                         const QString &ACode = QString(), TTextProc ACodeSentProc = nullptr);
     void RefreshUserInfo(QObject *AOwner, std::function<void()> ASuccessProc, TTextProc AFailProc);
     void ResetUserNickName(QObject *AOwner, const QString &ANewName, std::function<void()> ASuccessProc,
                            TTextProc AFailProc);

@@ -326,6 +326,8 @@ TEnterpriseRegisterInfo TFrame_EnterpriseRegister::RegisterInfo() const
     info.FCompanyInfo.FName = Edt_Company->text().trimmed();
     info.FWorkExperience = Edt_WorkingTime->currentText().trimmed();
     info.FPost = Edt_Post->currentText().trimmed();
+    if (!Lay_Code->isHidden())
+        info.FCode = Edt_Code->text().trimmed();
     return info;
 }
 
@@ -349,8 +351,20 @@ void TFrame_EnterpriseRegister::DoRegister()
 void TFrame_EnterpriseRegister::Btn_SendCodeClick()
 {
     Btn_SendCode->setEnabled(false);
-    if (OnSendCode)
+    if (Lay_Telephone->isHidden()) {
+        if (OnSendEmailCode)
+            OnSendEmailCode(Edt_Email->text().trimmed());
+    } else if (OnSendCode) {
         OnSendCode(Edt_Telephone->text().trimmed());
+    }
+}
+
+void TFrame_EnterpriseRegister::EmailCodeSent(const QString &AText)
+{
+    Lay_Code->show();
+    Edt_Code->clear();
+    Edt_Code->setFocus();
+    CodeSent(AText);
 }
 
 void TFrame_EnterpriseRegister::CodeSent(const QString &AText)
@@ -476,6 +490,19 @@ void TFrm_EnterpriseLoginRegister::SwitchPanel2(TLoginDialogType ALoginType)
                             panel->CodeFailed(AText);
                     });
             };
+            FRegister->OnSendEmailCode = [this](const QString &AEmail) {
+                QPointer<TFrame_EnterpriseRegister> panel(FRegister);
+                TBrimEnterpriseNetManager::I().GetEmailCode(
+                    FRegister, AEmail,
+                    [panel](const QString &AText) {
+                        if (panel)
+                            panel->CodeSent(AText);
+                    },
+                    [panel](const QString &AText) {
+                        if (panel)
+                            panel->CodeFailed(AText);
+                    });
+            };
         }
         SetTitle(MessageStrs[msgRegister]);
         if (FLogin)
@@ -550,6 +577,15 @@ void TFrm_EnterpriseLoginRegister::RegisterFailure(const QString &AFailure)
     if (FRegister)
         FRegister->btn_Register->setEnabled(FRegister->Chk_Agreement->isChecked());
     TAlert::Ok(AFailure);
+}
+
+void TFrm_EnterpriseLoginRegister::RegisterCodeSent(const QString &AText)
+{
+    SetBusy(false);
+    if (!FRegister)
+        return;
+    FRegister->btn_Register->setEnabled(FRegister->Chk_Agreement->isChecked());
+    FRegister->EmailCodeSent(AText);
 }
 
 void TFrm_EnterpriseLoginRegister::UpdateTempUserInfoToView()

@@ -78,6 +78,9 @@ public:
     void CodeSent(const QString &AText);
     void CodeFailed(const QString &AText);
     void Timer_CodeTimer();
+    // The service e-mailed a code for the address: its row shows, with the
+    // countdown before another may be asked for.
+    void EmailCodeSent(const QString &AText);
 
     QLineEdit *Edt_Email = nullptr;
     QLineEdit *Edt_Password = nullptr;
@@ -104,6 +107,8 @@ public:
     std::function<void()> OnLogin;
     // Asks the service for a code (the team network manager's request).
     std::function<void(const QString &APhone)> OnSendCode;
+    // Asks for another e-mailed code (the code row shows without the phone row).
+    std::function<void(const QString &AEmail)> OnSendEmailCode;
 
 private:
     QList<QPair<QLabel *, QWidget *>> FCaptions;
@@ -125,6 +130,7 @@ public:
     void RegisterFailure(const QString &AFailure) override;
     void UpdateTempUserInfoToView() override;
     void SwitchPanel2(TLoginDialogType ALoginType) override;
+    void RegisterCodeSent(const QString &AText) override;
 
     TFrame_EnterpriseLogin *LoginPanel() const { return FLogin; }
     TFrame_EnterpriseRegister *RegisterPanel() const { return FRegister; }
