@@ -554,7 +554,7 @@ TEST_F(MainWindowStyleLibraryTest, TheOwnerSharesALibraryWithATeamMemberWhoseSyn
             ASSERT_TRUE(QTest::qWaitFor([&] { return !s->IsBusy(); }, KWait));
             EXPECT_EQ(s->LastToast(), QStringLiteral("Shared successfully."));
             ASSERT_EQ(s->Lst_User->count(), 1);
-            EXPECT_EQ(s->Lab_ShareCount->text(), QStringLiteral("Shares: 1"));
+            EXPECT_EQ(s->Lab_ShareCount->text(), QStringLiteral("1 shares"));
             EXPECT_FALSE(s->Lab_NoMember->isVisible());
             EXPECT_FALSE(s->Lst_User->visualItemRect(s->Lst_User->item(0)).isEmpty());
             QDir().mkpath(BRIM_SCREENSHOT_DIR);

@@ -149,7 +149,7 @@ TEST_F(StyleShareDialogTest, LoadingKeepsEverythingOffThenShowsTheMembersAndTheC
     EXPECT_TRUE(dlg.Btn_Add->isEnabled());
     EXPECT_FALSE(dlg.Btn_Remove->isEnabled());
     EXPECT_EQ(dlg.Lst_User->count(), 2);
-    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("Shares: 2"));
+    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("2 shares"));
     EXPECT_FALSE(dlg.Lab_NoMember->isVisible());
     EXPECT_EQ(dlg.ShareCount(), 2);
 
@@ -202,7 +202,7 @@ TEST_F(StyleShareDialogTest, RemovingTheTickedMembersSendsOneRequestAndUpdatesTh
     EXPECT_EQ(dlg.LastToast(), MessageStrs[msgEnterpriseLibUnShareSucceedHint]);
     ASSERT_EQ(dlg.Lst_User->count(), 1);
     EXPECT_EQ(static_cast<TMemberListBoxItem *>(dlg.Lst_User->item(0))->MemberInfo().FName, QStringLiteral("bob"));
-    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("Shares: 1"));
+    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("1 shares"));
     EXPECT_FALSE(dlg.Btn_Remove->isEnabled());
 
     // A refused removal keeps the list and the count.
@@ -219,7 +219,7 @@ TEST_F(StyleShareDialogTest, RemovingTheTickedMembersSendsOneRequestAndUpdatesTh
     Server.On(QStringLiteral("/v6/style/unshare"), [](const auto &) { return StyleShareJson({{"code", 0}}); });
     brim::test::UserClick(dlg.Btn_Remove, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy() && dlg.Lst_User->count() == 0; }, 60000));
-    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("Shares: 0"));
+    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("0 shares"));
     EXPECT_TRUE(dlg.Lab_NoMember->isVisible());
 }
 

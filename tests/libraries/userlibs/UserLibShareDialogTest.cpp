@@ -142,7 +142,7 @@ TEST_F(UserLibShareDialogTest, RemovingTwoTickedRowsSendsOneRequestAndTheCountFo
     EXPECT_FALSE(dlg.Lay_Background->isEnabled()) << "the content waits for the list";
     ASSERT_TRUE(Settled(dlg));
     EXPECT_EQ(dlg.Lab_Name->text(), QStringLiteral("Brand"));
-    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("Shares: 3"));
+    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("3 shares"));
     EXPECT_EQ(Server.Last().QueryValue(QStringLiteral("id")), QStringLiteral("c1"));
     EXPECT_EQ(Lib->Info().ShareCount, 3);
     EXPECT_FALSE(dlg.Btn_Remove->isEnabled());
@@ -157,7 +157,7 @@ TEST_F(UserLibShareDialogTest, RemovingTwoTickedRowsSendsOneRequestAndTheCountFo
     ASSERT_EQ(dlg.Lst_User->count(), 1);
     EXPECT_EQ(static_cast<TMemberListBoxItem *>(dlg.Lst_User->item(0))->MemberInfo().FName, QStringLiteral("bob"));
     EXPECT_FALSE(dlg.Btn_Remove->isEnabled());
-    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("Shares: 1"));
+    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("1 shares"));
     TBrimUserLibGroup again(true);
     again.SetTestModeBrimData(Dir.filePath(QStringLiteral("user")));
     ASSERT_TRUE(again.Load());
@@ -172,7 +172,7 @@ TEST_F(UserLibShareDialogTest, AddingByEmailReloadsTheListAndABadAddressSendsNot
     dlg.show();
     dlg.SetUserLib(Lib);
     ASSERT_TRUE(Settled(dlg));
-    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("Shares: 0"));
+    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("0 shares"));
     EXPECT_TRUE(dlg.Lab_NoMember->isVisible());
     EXPECT_EQ(dlg.Lab_NoMember->text(), QStringLiteral("You have not shared the library to anyone."));
     EXPECT_TRUE(dlg.Lab_Prompt->isVisible());
@@ -196,7 +196,7 @@ TEST_F(UserLibShareDialogTest, AddingByEmailReloadsTheListAndABadAddressSendsNot
         shared = shared || (r.Path == QLatin1String("/v6/lib/share") && Form(r).value(QStringLiteral("emails")) == QLatin1String("dee@team.test"));
     EXPECT_TRUE(shared);
     ASSERT_EQ(dlg.Lst_User->count(), 1) << "the list comes fresh from the service";
-    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("Shares: 1"));
+    EXPECT_EQ(dlg.Lab_ShareCount->text(), QStringLiteral("1 shares"));
     EXPECT_FALSE(dlg.Lab_NoMember->isVisible());
 }
 
