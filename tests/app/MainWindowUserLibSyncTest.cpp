@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -493,6 +494,7 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     bool markBefore = true, markAfter = false, shaded = false, closed = false, previewShown = false;
     bool ownListed = false, ownMark = false, ownLink = true, ownPreview = false;
     int items = -1, stage = 0, thumbTicks = 0;
+    QStringList itemNames;
     QColor thumbColor;
     UserLibSyncOpened().clear();
     brim::platform::SetOpenHookForTests(&UserLibSyncOpenHook);
@@ -519,6 +521,8 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
             if (previewShown)
                 brim::test::UserClick(item->Lab_Preview, Qt::LeftButton);
             items = int(dlg->Items().size());
+            for (TFrame_PublicLibItem *i : dlg->Items())
+                itemNames << (i->UserLib() ? i->UserLib()->Info().Name : QStringLiteral("(none)"));
             linkBefore = item->Lab_Subscrib->text();
             markBefore = item->Img_IsDownload->isVisible();
             owner = item->Lab_OwnerEmail->text();
@@ -551,7 +555,20 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     ASSERT_TRUE(closed) << "stage " << stage;
     delete timer;
     brim::platform::SetOpenHookForTests(nullptr);
-    EXPECT_EQ(items, 2) << "the other account's library and the user's own";
+    // Every public library of the service is listed, the user's own among
+    // them (an earlier case may have left one of his on the service).
+    QStringList servicePublic;
+    for (const QJsonValue &v : brim::test::AppService()
+                                   .Call(QStringLiteral("/lib/publiclibs"), {}, UHttpUtilsEx::Token())
+                                   .value(QStringLiteral("libs"))
+                                   .toArray())
+        servicePublic << QUrl::fromPercentEncoding(
+            v.toObject().value(QStringLiteral("name")).toString().replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
+    servicePublic.sort();
+    itemNames.sort();
+    EXPECT_EQ(itemNames, servicePublic);
+    EXPECT_TRUE(itemNames.contains(QStringLiteral("Pub kit")) && itemNames.contains(QStringLiteral("Own kit")));
+    EXPECT_EQ(items, int(servicePublic.size()));
     EXPECT_TRUE(ownListed);
     EXPECT_TRUE(ownMark) << "it is among the user's libraries";
     EXPECT_FALSE(ownLink) << "no subscription to one's own library";
