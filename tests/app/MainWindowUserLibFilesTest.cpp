@@ -11,6 +11,7 @@
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
+#include "dialogs/FormConfirmDlg.h"
 #include "libraries/userlibs/FormEnterpriseLibShareDlg.h"
 #include "libraries/userlibs/FormUserLibManagerDlg.h"
 #include "libraries/userlibs/FrameUserLibs.h"
@@ -174,7 +175,10 @@ TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
         askedName = AName;
         return file;
     };
+    QStringList hints;
     WithRow(guid, [&](TFrm_UserLibManagerDlg *, TFrame_UserLibItem *row) {
+        for (QPushButton *b : {row->Btn_Edit, row->Btn_Export, row->Btn_Delete})
+            hints << (b->isVisible() ? b->toolTip() : QString());
         exportShown = row->Btn_Export->isVisible();
         EXPECT_FALSE(row->Btn_Share->isVisible()) << "not published: nothing to share";
         ClearToasts();
@@ -182,6 +186,7 @@ TEST_F(MainWindowUserLibFilesTest, ARowExportsALibraryAndThePanelMenuImportsIt)
         toast = LastToast();
     });
     EXPECT_TRUE(exportShown);
+    EXPECT_EQ(hints, (QStringList{"Edit", "Export", "Delete"}));
     EXPECT_EQ(askedName, QStringLiteral("Form kit"));
     EXPECT_EQ(toast, QStringLiteral("Export completed."));
     ASSERT_TRUE(QFile::exists(file));
@@ -405,7 +410,8 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
               404);
 
     // The owner shares it with B again by typing his address: the box is
-    // empty for the next one afterwards. It comes back with B's next Sync.
+    // empty for the next one afterwards. B's next Sync leaves the struck-out
+    // copy as it is; once B deletes it, the Sync after brings the library anew.
     SignInAs(ownerEmail, brim::test::AppTestPassword());
     QString typedAfter = QStringLiteral("unset"), countAgain;
     bool promptAfter = false;
@@ -433,10 +439,32 @@ TEST_F(UserLibShareUnderX, TheOwnerSharesWithTwoMembersOneSyncsBackAndLosesItWhe
     ClickSync();
     libB = Group()->FindLib(guidB);
     ASSERT_NE(libB, nullptr);
-    EXPECT_FALSE(libB->Info().IsCloudDeleted);
-    EXPECT_FALSE(libB->Info().IsNeedDownlaod);
-    EXPECT_TRUE(Group()->ShowUserLibList().contains(libB));
-    EXPECT_EQ(Names(libB), (QStringList{"Footer", "Header"}));
+    EXPECT_TRUE(libB->Info().IsCloudDeleted) << "a cancelled sharing stays struck out";
+    EXPECT_FALSE(Group()->ShowUserLibList().contains(libB));
+
+    QString asked;
+    WithRow(guidB, [&](TFrm_UserLibManagerDlg *dlg, TFrame_UserLibItem *row) {
+        ASSERT_TRUE(row->Btn_Delete->isVisible());
+        bool confirmed = false;
+        auto box = brim::test::DriveModal<TFrm_ConfirmDlg>(confirmed, [&](TFrm_ConfirmDlg *ABox) {
+            asked = ABox->Label1->text();
+            brim::test::ClickReachable(ABox->ButtonYes());
+        });
+        brim::test::UserClick(row->Btn_Delete, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed && !RowOf(dlg, guidB); }, 60000));
+    });
+    EXPECT_EQ(asked.trimmed(), QStringLiteral("Are you sure you want to delete this library?"));
+    EXPECT_EQ(Group()->FindLib(guidB), nullptr);
+    ClickSync();
+    TBrimUserLibAsset *again = nullptr;
+    for (TBrimUserLibAsset *l : Group()->UserLibList())
+        if (l->Info().LibID == cloudID)
+            again = l;
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->Info().IsCloudDeleted);
+    EXPECT_FALSE(again->Info().IsNeedDownlaod);
+    EXPECT_TRUE(Group()->ShowUserLibList().contains(again));
+    EXPECT_EQ(Names(again), (QStringList{"Footer", "Header"}));
     Q_UNUSED(ownerToken);
 }
 

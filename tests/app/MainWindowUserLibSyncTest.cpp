@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -236,8 +237,9 @@ TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
     TBrimUserLibManager::I()->BuildLibrary(true, QString());
 
     // Client A uploads it from the manager dialog: the row says "Upload"
-    // until then and has no Sync button; afterwards it has.
+    // until then and has no Sync button; afterwards it has, and a toast says so.
     bool uploadShown = false, syncHiddenBefore = false, syncShownAfter = false, closed = false;
+    QString uploadToast;
     int stage = 0;
     auto *timer = new QTimer(Window.get());
     timer->setInterval(20);
@@ -250,9 +252,14 @@ TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
             uploadShown = row->Btn_Publish->isVisible() && row->Btn_Publish->text() == QStringLiteral("Upload");
             syncHiddenBefore = !row->Btn_Sync->isVisible();
             stage = 1;
+            ClearToasts();
             brim::test::UserClick(row->Btn_Publish, Qt::LeftButton);
         } else if (stage == 1) {
-            syncShownAfter = row->Btn_Sync->isVisible() && !row->Btn_Publish->isVisible();
+            if (LastToast().isEmpty())
+                return;
+            uploadToast = LastToast();
+            syncShownAfter = row->Btn_Sync->isVisible() && !row->Btn_Publish->isVisible()
+                             && row->Btn_Sync->toolTip() == QStringLiteral("Sync");
             if (QGuiApplication::platformName() == QLatin1String("xcb") && QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR)))
                 dlg->screen()->grabWindow(0, dlg->frameGeometry().x(), dlg->frameGeometry().y(),
                                           dlg->frameGeometry().width(), dlg->frameGeometry().height())
@@ -270,6 +277,7 @@ TEST_F(MainWindowUserLibSyncTest, TwoClientsKeepOneLibraryInStep)
     EXPECT_TRUE(uploadShown);
     EXPECT_TRUE(syncHiddenBefore);
     EXPECT_TRUE(syncShownAfter);
+    EXPECT_EQ(uploadToast, QStringLiteral("You have uploaded the library successfully."));
     const QString cloudID = lib->Info().LibID;
     ASSERT_FALSE(cloudID.isEmpty()) << brim::test::AppService().Log().right(3000).toStdString();
     EXPECT_EQ(lib->Info().Version, QStringLiteral("1"));
@@ -486,6 +494,7 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     bool markBefore = true, markAfter = false, shaded = false, closed = false, previewShown = false;
     bool ownListed = false, ownMark = false, ownLink = true, ownPreview = false;
     int items = -1, stage = 0, thumbTicks = 0;
+    QStringList itemNames;
     QColor thumbColor;
     UserLibSyncOpened().clear();
     brim::platform::SetOpenHookForTests(&UserLibSyncOpenHook);
@@ -512,6 +521,8 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
             if (previewShown)
                 brim::test::UserClick(item->Lab_Preview, Qt::LeftButton);
             items = int(dlg->Items().size());
+            for (TFrame_PublicLibItem *i : dlg->Items())
+                itemNames << (i->UserLib() ? i->UserLib()->Info().Name : QStringLiteral("(none)"));
             linkBefore = item->Lab_Subscrib->text();
             markBefore = item->Img_IsDownload->isVisible();
             owner = item->Lab_OwnerEmail->text();
@@ -544,7 +555,20 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     ASSERT_TRUE(closed) << "stage " << stage;
     delete timer;
     brim::platform::SetOpenHookForTests(nullptr);
-    EXPECT_EQ(items, 2) << "the other account's library and the user's own";
+    // Every public library of the service is listed, the user's own among
+    // them (an earlier case may have left one of his on the service).
+    QStringList servicePublic;
+    for (const QJsonValue &v : brim::test::AppService()
+                                   .Call(QStringLiteral("/lib/publiclibs"), {}, UHttpUtilsEx::Token())
+                                   .value(QStringLiteral("libs"))
+                                   .toArray())
+        servicePublic << QUrl::fromPercentEncoding(
+            v.toObject().value(QStringLiteral("name")).toString().replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
+    servicePublic.sort();
+    itemNames.sort();
+    EXPECT_EQ(itemNames, servicePublic);
+    EXPECT_TRUE(itemNames.contains(QStringLiteral("Pub kit")) && itemNames.contains(QStringLiteral("Own kit")));
+    EXPECT_EQ(items, int(servicePublic.size()));
     EXPECT_TRUE(ownListed);
     EXPECT_TRUE(ownMark) << "it is among the user's libraries";
     EXPECT_FALSE(ownLink) << "no subscription to one's own library";
@@ -596,7 +620,9 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
     ASSERT_NE(lib, nullptr);
     EXPECT_TRUE(Group()->ShowUserLibList().contains(lib));
 
-    // Another computer of the account learns of the subscription by its Sync.
+    // Another computer of the account learns of the subscription by its
+    // Syncs: the first records the public library, waiting; the next takes
+    // it as subscribed and downloads it.
     QTemporaryDir otherComputer;
     {
         QTemporaryDir keep;
@@ -606,6 +632,13 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
         ClickSync();
         TBrimUserLibAsset *there = LibNamed(QStringLiteral("Pub kit"));
         ASSERT_NE(there, nullptr);
+        EXPECT_TRUE(there->Info().IsPublicLib);
+        EXPECT_FALSE(there->Info().IsAddPublicLib);
+        EXPECT_TRUE(there->Info().IsNeedDownlaod);
+        ClickSync();
+        there = LibNamed(QStringLiteral("Pub kit"));
+        ASSERT_NE(there, nullptr);
+        EXPECT_FALSE(there->Info().IsNeedDownlaod);
         EXPECT_EQ(there->Info().LibID, cloudID);
         EXPECT_TRUE(there->Info().IsPublicLib);
         EXPECT_TRUE(there->Info().IsAddPublicLib);
@@ -613,6 +646,25 @@ TEST_F(MainWindowUserLibSyncTest, ASubscribedPublicLibraryOpensReadOnlyAndUnsubs
         EXPECT_EQ(Names(there), (QStringList{"Badge", "Chip"}));
         EXPECT_TRUE(Group()->ShowUserLibList().contains(there));
         ASSERT_TRUE(UserLibSyncCopyTree(Group()->GetPath(), otherComputer.path()));
+
+        // A computer that has none of the account's libraries yet: opening
+        // Subscribe records the user's own public library, shown and
+        // waiting for its download.
+        SwitchClient(QString());
+        bool listed = false;
+        auto lister = brim::test::DriveModal<TFrm_PublicLibManagerDlg>(listed, [&](TFrm_PublicLibManagerDlg *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && PubItem(dlg, QStringLiteral("Own kit")); }, 60000));
+            brim::test::UserClick(dlg->Btn_Cancel, Qt::LeftButton);
+        });
+        brim::test::UserClick(Panel()->Btn_Subscribe, Qt::LeftButton);
+        ASSERT_TRUE(listed);
+        lister.reset();
+        TBrimUserLibAsset *ownThere = LibNamed(QStringLiteral("Own kit"));
+        ASSERT_NE(ownThere, nullptr) << "a record is made for the user's own public library";
+        EXPECT_TRUE(ownThere->Info().IsPublicLib);
+        EXPECT_TRUE(ownThere->Info().IsNeedDownlaod);
+        EXPECT_TRUE(ownThere->Info().IsShow);
+        EXPECT_TRUE(Group()->ShowUserLibList().contains(ownThere));
         SwitchClient(keep.path());
         lib = Group()->FindLib(guid);
         ASSERT_NE(lib, nullptr);

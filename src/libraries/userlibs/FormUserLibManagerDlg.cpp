@@ -123,6 +123,9 @@ void TFrame_UserLibItem::InitStringResource()
     Btn_Share->setText(MessageStrs[msgUserLibShareToUser]);
     Btn_Delete->setText(FUserLib && FUserLib->Info().IsPublicLib ? MessageStrs[msgUserLibRemovePublicLib]
                                                                   : MessageStrs[msgDelete]);
+    // The row's buttons tell what they do when hovered, too.
+    for (QPushButton *b : {Btn_Edit, Btn_Sync, Btn_Export, Btn_Delete})
+        b->setToolTip(b->text());
     Lab_OwnerTitle->setText(MessageStrs[msgUserLibOwner]);
     Chk_LibShow->setText(MessageStrs[msgUserLibShowUserLib]);
 }

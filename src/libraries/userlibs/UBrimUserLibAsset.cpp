@@ -1144,8 +1144,9 @@ bool TBrimUserLibAsset::AfterGetUserLibSyncInfoComplete(const QString &ANewIndex
         return false;
     if (!FIsLoad)
         Load();
-    // Every ID must name a loaded component before anything changes.
-    for (const QString &id : ADeleteFileNames + AUploadFileNames)
+    // Every ID to delete must name a loaded component before anything
+    // changes; an ID to upload that names none has nothing to send.
+    for (const QString &id : ADeleteFileNames)
         if (!FindComAsset(id))
             return false;
     for (const QString &id : ADeleteFileNames)
@@ -1177,6 +1178,8 @@ bool TBrimUserLibAsset::AfterGetUserLibSyncInfoComplete(const QString &ANewIndex
             }
             for (const QString &id : AUploadFileNames) {
                 TBrimUserLibComAsset *com = FindComAsset(id);
+                if (!com)
+                    continue;
                 QFile data(com->DataFile());
                 if (!data.open(QIODevice::ReadOnly))
                     continue;
@@ -1420,6 +1423,53 @@ bool TBrimUserLibGroup::AfterDownloadUserLibComplete(const QString &ALibGuid, co
     return true;
 }
 
+namespace {
+
+// The public list's values written into one library record.
+bool UserLibWritePublicInfo(TBrimUserLibGroup *AGroup, TBrimUserLibAsset *ALib, const TBrimPublicLibInfo &AInfo,
+                            bool AKeepShown, bool ANeedDownload)
+{
+    if (!UserLibEditRecord(AGroup, ALib->Info().ID, [&](pugi::xml_node n) {
+            WriteAttrStr(n, QStringLiteral("name"), AInfo.Name);
+            WriteAttrStr(n, QStringLiteral("description"), AInfo.Description);
+            WriteAttrStr(n, QStringLiteral("libid"), AInfo.LibID);
+            WriteAttrStr(n, QStringLiteral("version"), AInfo.Version);
+            WriteAttrStr(n, QStringLiteral("ownerid"), AInfo.OwnerID);
+            WriteAttrStr(n, QStringLiteral("ownername"), URLEncode(AInfo.OwnerName));
+            WriteAttrStr(n, QStringLiteral("owneremail"), AInfo.OwnerEmail);
+            WriteAttrBool(n, QStringLiteral("share"), true);
+            if (ANeedDownload)
+                WriteAttrBool(n, QStringLiteral("isneeddownload"), true);
+            if (!AKeepShown)
+                WriteAttrBool(n, QStringLiteral("show"), false);
+            WriteAttrBool(n, QStringLiteral("isclouddeleted"), false);
+            WriteAttrBool(n, QStringLiteral("ispubliclib"), true);
+            WriteAttrBool(n, QStringLiteral("isaddpubliclib"), AInfo.IsAdd);
+            WriteAttrStr(n, QStringLiteral("previewurl"), AInfo.PreviewURL);
+        }))
+        return false;
+    TBrimUserLibInfo &info = ALib->Info();
+    info.Name = URLDecode(AInfo.Name);
+    info.Description = URLDecode(AInfo.Description);
+    info.LibID = AInfo.LibID;
+    info.Version = AInfo.Version;
+    info.OwnerID = AInfo.OwnerID;
+    info.OwnerName = AInfo.OwnerName;
+    info.OwnerEmail = AInfo.OwnerEmail;
+    info.IsShared = true;
+    if (ANeedDownload)
+        info.IsNeedDownlaod = true;
+    if (!AKeepShown)
+        info.IsShow = false;
+    info.IsCloudDeleted = false;
+    info.IsAddPublicLib = AInfo.IsAdd;
+    info.IsPublicLib = true;
+    info.PreviewURL = AInfo.PreviewURL;
+    return true;
+}
+
+} // namespace
+
 bool TBrimUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const QList<TBrimUserLibSyncInfo> &ALibInfoList)
 {
     bool result = false;
@@ -1433,33 +1483,30 @@ bool TBrimUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const QList<TBrimUse
                 break;
             }
         if (found) {
-            if (!found->Info().IsPublicLib && found->Info().IsCloudDeleted) {
-                // Shared again after the sharing was cancelled: it comes back
-                // and the sync fetches it afresh.
-                if (UserLibEditRecord(this, found->Info().ID, [&](pugi::xml_node n) {
-                        WriteAttrBool(n, QStringLiteral("isclouddeleted"), false);
-                        WriteAttrBool(n, QStringLiteral("share"), true);
-                        WriteAttrBool(n, QStringLiteral("show"), true);
-                        WriteAttrBool(n, QStringLiteral("isneeddownload"), true);
-                        WriteAttrStr(n, QStringLiteral("version"), info.Version);
-                    })) {
-                    found->ReadInfo();
-                    found->Info().ShareCount = info.SharedCount;
-                    result = true;
-                }
-            } else if (!found->Info().IsPublicLib) {
+            const TBrimUserLibInfo &have = found->Info();
+            if (!have.IsPublicLib) {
+                // Only the count is taken over; a library struck out after
+                // its sharing was cancelled stays so until the user deletes it.
                 found->Info().ShareCount = info.SharedCount;
                 result = true;
-            } else if (!found->Info().IsAddPublicLib && found->Info().OwnerEmail != myEmail) {
-                // Subscribed from another computer of the account: it is
-                // taken over, and downloaded by the sync when still missing.
-                if (UserLibEditRecord(this, found->Info().ID, [](pugi::xml_node n) {
-                        WriteAttrBool(n, QStringLiteral("isaddpubliclib"), true);
-                        WriteAttrBool(n, QStringLiteral("isclouddeleted"), false);
-                        WriteAttrBool(n, QStringLiteral("share"), true);
-                    })) {
-                    found->ReadInfo();
-                    result = true;
+            } else if (!have.IsAddPublicLib) {
+                // A public library the account's list names is one it
+                // subscribes to (from another computer, say).
+                TBrimPublicLibInfo pub;
+                pub.LibID = have.LibID;
+                pub.Name = URLEncode(have.Name);
+                pub.Description = URLEncode(have.Description);
+                pub.Version = have.Version;
+                pub.ShareCount = have.ShareCount;
+                pub.OwnerID = have.OwnerID;
+                pub.OwnerEmail = have.OwnerEmail;
+                pub.OwnerName = have.OwnerName;
+                pub.IsAdd = true;
+                pub.PreviewURL = have.PreviewURL;
+                result = UserLibWritePublicInfo(this, found, pub, true, false);
+                if (result) {
+                    found->Clear();
+                    found->Load();
                 }
             }
             continue;
@@ -1482,10 +1529,6 @@ bool TBrimUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const QList<TBrimUse
             WriteAttrStr(n, QStringLiteral("version"), info.Version);
             if (info.isPublic)
                 WriteAttrBool(n, QStringLiteral("ispubliclib"), true);
-            // Another account's public library in this list is one the
-            // account subscribes to; it stays read-only.
-            if (info.isPublic && otherOwner)
-                WriteAttrBool(n, QStringLiteral("isaddpubliclib"), true);
             if (!info.OwnerEmail.isEmpty()) {
                 WriteAttrStr(n, QStringLiteral("owneremail"), info.OwnerEmail);
                 if (otherOwner) {
@@ -1539,52 +1582,6 @@ bool TBrimUserLibGroup::ReloadLib(const QString &ALibGuid)
     return lib && lib->ReLoad();
 }
 
-namespace {
-
-// The public list's values written into one library record.
-bool UserLibWritePublicInfo(TBrimUserLibGroup *AGroup, TBrimUserLibAsset *ALib, const TBrimPublicLibInfo &AInfo,
-                            bool AKeepShown, bool ANeedDownload)
-{
-    if (!UserLibEditRecord(AGroup, ALib->Info().ID, [&](pugi::xml_node n) {
-            WriteAttrStr(n, QStringLiteral("name"), AInfo.Name);
-            WriteAttrStr(n, QStringLiteral("description"), AInfo.Description);
-            WriteAttrStr(n, QStringLiteral("libid"), AInfo.LibID);
-            WriteAttrStr(n, QStringLiteral("version"), AInfo.Version);
-            WriteAttrStr(n, QStringLiteral("ownerid"), AInfo.OwnerID);
-            WriteAttrStr(n, QStringLiteral("ownername"), URLEncode(AInfo.OwnerName));
-            WriteAttrStr(n, QStringLiteral("owneremail"), AInfo.OwnerEmail);
-            WriteAttrBool(n, QStringLiteral("share"), true);
-            if (ANeedDownload)
-                WriteAttrBool(n, QStringLiteral("isneeddownload"), true);
-            if (!AKeepShown)
-                WriteAttrBool(n, QStringLiteral("show"), false);
-            WriteAttrBool(n, QStringLiteral("isclouddeleted"), false);
-            WriteAttrBool(n, QStringLiteral("ispubliclib"), true);
-            WriteAttrBool(n, QStringLiteral("isaddpubliclib"), AInfo.IsAdd);
-            WriteAttrStr(n, QStringLiteral("previewurl"), AInfo.PreviewURL);
-        }))
-        return false;
-    TBrimUserLibInfo &info = ALib->Info();
-    info.Name = URLDecode(AInfo.Name);
-    info.Description = URLDecode(AInfo.Description);
-    info.LibID = AInfo.LibID;
-    info.Version = AInfo.Version;
-    info.OwnerID = AInfo.OwnerID;
-    info.OwnerName = AInfo.OwnerName;
-    info.OwnerEmail = AInfo.OwnerEmail;
-    info.IsShared = true;
-    if (ANeedDownload)
-        info.IsNeedDownlaod = true;
-    if (!AKeepShown)
-        info.IsShow = false;
-    info.IsCloudDeleted = false;
-    info.IsAddPublicLib = AInfo.IsAdd;
-    info.IsPublicLib = true;
-    info.PreviewURL = AInfo.PreviewURL;
-    return true;
-}
-
-} // namespace
 
 bool TBrimUserLibGroup::AfterGetAllPublicLibInfoComplete(const QList<TBrimPublicLibInfo> &ALibInfoList)
 {
@@ -1594,18 +1591,7 @@ bool TBrimUserLibGroup::AfterGetAllPublicLibInfoComplete(const QList<TBrimPublic
     for (TBrimUserLibAsset *lib : FUserLibList)
         lib->Info().IsOwnPublic = false;
     for (const TBrimPublicLibInfo &info : ALibInfoList) {
-        // The user's own libraries stay his own (taking them as public ones
-        // would make them read-only): the list only tells that they are
-        // public and where their preview is. One not here yet comes with the
-        // user's library list.
-        if (!info.OwnerEmail.isEmpty() && info.OwnerEmail == myEmail) {
-            for (TBrimUserLibAsset *lib : FUserLibList)
-                if (lib->Info().LibID == info.LibID && !lib->Info().IsPublicLib) {
-                    lib->Info().IsOwnPublic = true;
-                    lib->Info().PreviewURL = info.PreviewURL;
-                }
-            continue;
-        }
+        const bool mine = !info.OwnerEmail.isEmpty() && info.OwnerEmail == myEmail;
         TBrimUserLibAsset *found = nullptr;
         for (TBrimUserLibAsset *lib : FUserLibList)
             if (lib->Info().LibID == info.LibID) {
@@ -1613,8 +1599,14 @@ bool TBrimUserLibGroup::AfterGetAllPublicLibInfoComplete(const QList<TBrimPublic
                 break;
             }
         if (found) {
-            if (!found->Info().IsPublicLib)
+            // The user's own library stays his own (taking it as a public one
+            // would make it read-only and leave it out of his syncs): the list
+            // only tells that it is public and where its preview is.
+            if (mine && !found->Info().IsPublicLib) {
+                found->Info().IsOwnPublic = true;
+                found->Info().PreviewURL = info.PreviewURL;
                 continue;
+            }
             result = UserLibWritePublicInfo(this, found, info, true, false);
             if (result && !found->Info().IsShow)
                 FShowUserLibList.removeOne(found);
@@ -1632,8 +1624,8 @@ bool TBrimUserLibGroup::AfterGetAllPublicLibInfoComplete(const QList<TBrimPublic
         TBrimUserLibAsset *lib = FindLib(id);
         if (!lib)
             continue;
-        result = UserLibWritePublicInfo(this, lib, info, false, true);
-        if (result)
+        result = UserLibWritePublicInfo(this, lib, info, mine, true);
+        if (result && !mine)
             FShowUserLibList.removeOne(lib);
     }
     if (result)

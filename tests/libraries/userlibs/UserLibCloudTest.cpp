@@ -258,7 +258,6 @@ TEST_F(UserLibCloudTest, SyncRepliesWithBadIndexesOrUnknownIdsChangeNothing)
         {"not XML", QStringLiteral("<lib"), {}, {}},
         {"component ID leaves the folder", QStringLiteral("<lib><component id=\"../x\"/></lib>"), {}, {}},
         {"delete names no loaded component", goodIndex, {QStringLiteral("CCCCCCCC-0000-0000-0000-0000000000FF")}, {}},
-        {"upload names no loaded component", goodIndex, {}, {QStringLiteral("CCCCCCCC-0000-0000-0000-0000000000FF")}},
         {"one good, one unknown", goodIndex, {known, QStringLiteral("nope")}, {}},
     };
     const QMap<QString, QByteArray> before = UserLibCloudSnapshot(Dir.path());
@@ -268,9 +267,11 @@ TEST_F(UserLibCloudTest, SyncRepliesWithBadIndexesOrUnknownIdsChangeNothing)
         EXPECT_EQ(UserLibCloudSnapshot(Dir.path()), before);
         EXPECT_EQ(Group->FindLib(id)->AssetList().size(), 2);
     }
-    // A good reply deletes, builds the upload patch and takes the index.
+    // A good reply deletes, builds the upload patch and takes the index; an
+    // ID to upload that names no component has nothing to send and is passed over.
     const QString other = Lib->AssetList().last()->Info().ID;
-    ASSERT_TRUE(Group->AfterGetUserLibSyncInfoComplete(id, QStringLiteral("9"), goodIndex, {known}, {other}));
+    const QString unknown = QStringLiteral("CCCCCCCC-0000-0000-0000-0000000000FF");
+    ASSERT_TRUE(Group->AfterGetUserLibSyncInfoComplete(id, QStringLiteral("9"), goodIndex, {known}, {unknown, other}));
     EXPECT_EQ(Group->FindLib(id)->Info().Version, QStringLiteral("9"));
     QList<TUserLibArchiveEntry> entries;
     QFile patch(Lib->GetUploadPatchPath());
@@ -282,6 +283,108 @@ TEST_F(UserLibCloudTest, SyncRepliesWithBadIndexesOrUnknownIdsChangeNothing)
     EXPECT_TRUE(names.contains(other + QStringLiteral(".xml")));
     EXPECT_TRUE(names.contains(QStringLiteral("thumbs/") + other + QStringLiteral(".png")));
     EXPECT_FALSE(names.contains(known + QStringLiteral(".xml")));
+    EXPECT_FALSE(names.contains(unknown + QStringLiteral(".xml")));
+    EXPECT_FALSE(names.contains(QStringLiteral("thumbs/") + unknown + QStringLiteral(".png")));
+
+    // Nothing to send and no changed thumbnail: an old patch goes, none is
+    // made, and the index and version are taken all the same.
+    ASSERT_FALSE(Group->FindLib(id)->Info().IsThumbMotified);
+    ASSERT_TRUE(QFile::exists(Lib->GetUploadPatchPath()));
+    const QString nextIndex = QStringLiteral("<lib name=\"Renamed\" description=\"d\" version=\"10\"/>");
+    ASSERT_TRUE(Group->AfterGetUserLibSyncInfoComplete(id, QStringLiteral("10"), nextIndex, {}, {}));
+    EXPECT_FALSE(QFile::exists(Lib->GetUploadPatchPath()));
+    EXPECT_EQ(Group->FindLib(id)->Info().Version, QStringLiteral("10"));
+    EXPECT_EQ(Group->FindLib(id)->Info().Name, QStringLiteral("Renamed"));
+}
+
+// The account's list of its libraries, entry by entry: a library of its own
+// takes the count; one whose sharing was cancelled stays struck out; a public
+// library the list names becomes a subscribed one; a new entry waits for its
+// download, and a new public one of another account is not yet subscribed.
+TEST_F(UserLibCloudTest, TheAccountsLibraryListIsWrittenEntryByEntry)
+{
+    const QString ownGuid = Lib->Info().ID;
+    ASSERT_TRUE(Group->AfterPublishComplete(ownGuid, QStringLiteral("6b0000000000000000000001"), QStringLiteral("1")));
+    TBrimUserLibAsset *cancelled = Group->CreateLib(QStringLiteral("Cancelled"), QString());
+    ASSERT_NE(cancelled, nullptr);
+    const QString cancelledGuid = cancelled->Info().ID;
+    ASSERT_TRUE(Group->AfterPublishComplete(cancelledGuid, QStringLiteral("6b0000000000000000000002"), QStringLiteral("1")));
+    ASSERT_TRUE(Group->AfterCheckSyncInfo(cancelledGuid, csDelete));
+    TBrimPublicLibInfo pub;
+    pub.LibID = QStringLiteral("6b0000000000000000000003");
+    pub.Name = QStringLiteral("Pub%20kit");
+    pub.Version = QStringLiteral("4");
+    pub.OwnerEmail = QStringLiteral("other@example.org");
+    ASSERT_TRUE(Group->AfterGetAllPublicLibInfoComplete({pub}));
+    QString pubGuid;
+    for (TBrimUserLibAsset *lib : Group->UserLibList())
+        if (lib->Info().LibID == pub.LibID)
+            pubGuid = lib->Info().ID;
+    ASSERT_FALSE(pubGuid.isEmpty());
+    ASSERT_FALSE(Group->FindLib(pubGuid)->Info().IsAddPublicLib);
+
+    const auto entry = [](const char *AID, const char *AName, bool APublic, int ACount) {
+        TBrimUserLibSyncInfo e;
+        e.LibID = QString::fromLatin1(AID);
+        e.Name = QString::fromLatin1(AName);
+        e.Version = QStringLiteral("5");
+        e.OwnerEmail = QStringLiteral("other@example.org");
+        e.SharedCount = ACount;
+        e.isPublic = APublic;
+        return e;
+    };
+    ASSERT_TRUE(Group->AfterGetAllCloudUserLibInfoComplete({
+        entry("6b0000000000000000000001", "Kept", false, 3),
+        entry("6b0000000000000000000002", "Cancelled", false, 2),
+        entry("6b0000000000000000000003", "Pub%20kit", true, 0),
+        entry("6b0000000000000000000004", "Shared%20kit", false, 7),
+        entry("6b0000000000000000000005", "Other%20pub", true, 9),
+    }));
+
+    // What memory holds and what a fresh load of the files reads agree.
+    TBrimUserLibGroup reread(true);
+    reread.SetTestModeBrimData(Root);
+    ASSERT_TRUE(reread.Load());
+    for (TBrimUserLibGroup *g : {Group.get(), &reread}) {
+        SCOPED_TRACE(g == Group.get() ? "memory" : "files");
+        const auto byLibID = [g](const QString &ALibID) -> TBrimUserLibAsset * {
+            for (TBrimUserLibAsset *lib : g->UserLibList())
+                if (lib->Info().LibID == ALibID)
+                    return lib;
+            return nullptr;
+        };
+        TBrimUserLibAsset *back = g->FindLib(cancelledGuid);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->Info().IsCloudDeleted);
+        EXPECT_FALSE(back->Info().IsShared);
+        EXPECT_FALSE(back->Info().IsShow);
+        EXPECT_FALSE(back->Info().IsNeedDownlaod);
+        EXPECT_FALSE(g->ShowUserLibList().contains(back));
+
+        TBrimUserLibAsset *subscribed = g->FindLib(pubGuid);
+        ASSERT_NE(subscribed, nullptr);
+        EXPECT_TRUE(subscribed->Info().IsPublicLib);
+        EXPECT_TRUE(subscribed->Info().IsAddPublicLib);
+        EXPECT_TRUE(subscribed->Info().IsShared);
+        EXPECT_FALSE(subscribed->Info().IsCloudDeleted);
+
+        TBrimUserLibAsset *shared = byLibID(QStringLiteral("6b0000000000000000000004"));
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(shared->Info().Name, QStringLiteral("Shared kit"));
+        EXPECT_TRUE(shared->Info().IsNeedDownlaod);
+        EXPECT_TRUE(shared->Info().IsShared);
+        EXPECT_FALSE(shared->Info().IsPublicLib);
+        EXPECT_EQ(shared->Info().Version, QStringLiteral("5"));
+        EXPECT_TRUE(shared->Info().OwnerID.isEmpty());
+
+        TBrimUserLibAsset *otherPub = byLibID(QStringLiteral("6b0000000000000000000005"));
+        ASSERT_NE(otherPub, nullptr);
+        EXPECT_TRUE(otherPub->Info().IsPublicLib);
+        EXPECT_FALSE(otherPub->Info().IsAddPublicLib) << "not subscribed by this list alone";
+        EXPECT_TRUE(otherPub->Info().IsNeedDownlaod);
+    }
+    EXPECT_EQ(Group->FindLib(ownGuid)->Info().ShareCount, 3);
+    EXPECT_EQ(Group->FindLib(cancelledGuid)->Info().ShareCount, 2) << "the count is taken over in memory";
 }
 
 TEST_F(UserLibCloudTest, PublicListRepliesAndLibrariesGoneFromIt)
