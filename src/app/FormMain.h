@@ -315,6 +315,9 @@ public:
     // The wheel over the property area: true when it was taken here (over a
     // number box without the focus it scrolls the list instead).
     bool PropertyAreaWheel(QWidget *AWidget, QWheelEvent *AEvent);
+    // A number or list box of the property area takes the focus from a click
+    // or a key, never from the wheel.
+    void PolishPropertyAreaBox(QWidget *AWidget);
     // A key or a click ends the wheel's gesture: its next turn is a new step.
     void EndWheelGesture();
     void OnPop_comsPopupProc();

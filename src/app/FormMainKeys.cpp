@@ -58,6 +58,10 @@ protected:
     {
         if (obj == FForm && e->type() == QEvent::WindowActivate)
             FForm->WindowActivated();
+        if (e->type() == QEvent::Polish) {
+            FForm->PolishPropertyAreaBox(qobject_cast<QWidget *>(obj));
+            return false;
+        }
         if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
             // A dialog of the window, or any modal one (a question without a
             // parent), holds the window's commands while it shows; once it
@@ -393,6 +397,17 @@ bool TFrm_Main::PropertyAreaWheel(QWidget *AWidget, QWheelEvent *AEvent)
         QApplication::sendEvent(area->viewport(), &scroll);
     }
     return true;
+}
+
+void TFrm_Main::PolishPropertyAreaBox(QWidget *AWidget)
+{
+    if (!AWidget || !FPropLayout || !FPropLayout->isAncestorOf(AWidget) || AWidget->focusPolicy() != Qt::WheelFocus)
+        return;
+    // The window system hands the focus to a box that takes it from the
+    // wheel before anyone sees the wheel: such a box would change its value
+    // under a pointer that only meant to scroll the list.
+    if (qobject_cast<QAbstractSpinBox *>(AWidget) || qobject_cast<QComboBox *>(AWidget))
+        AWidget->setFocusPolicy(Qt::StrongFocus);
 }
 
 void TFrm_Main::EndWheelGesture()

@@ -224,6 +224,9 @@ void TBrimPropPanelContainer::BuildParts()
     FCommonPropPanel = new TCommonPropertyPanel;
     FCommonPropPanel->IsDrawLineWhenRetract = true;
     FCommonPropPanelScrollBox->setWidget(FCommonPropPanel);
+    // The rows end where the list's scroll bar begins, also when the bar
+    // comes or goes or the area is shown again at another width.
+    FCommonPropPanelScrollBox->viewport()->installEventFilter(this);
     pv->addWidget(FCommonPropPanelScrollBox, 1);
     // Above the page face, which may have been made first.
     cv->insertWidget(0, FLayout_Prop, 1);
@@ -297,6 +300,15 @@ void TBrimPropPanelContainer::resizeEvent(QResizeEvent *AEvent)
     FLockLayer->setGeometry(rect());
     if (FCommonPropPanel)
         FCommonPropPanel->resize(FCommonPropPanelScrollBox->viewport()->width(), FCommonPropPanel->height());
+}
+
+bool TBrimPropPanelContainer::eventFilter(QObject *AObject, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::Resize && FCommonPropPanelScrollBox && FCommonPropPanel &&
+        AObject == FCommonPropPanelScrollBox->viewport() &&
+        FCommonPropPanel->width() != FCommonPropPanelScrollBox->viewport()->width())
+        FCommonPropPanel->resize(FCommonPropPanelScrollBox->viewport()->width(), FCommonPropPanel->height());
+    return QWidget::eventFilter(AObject, AEvent);
 }
 
 bool TBrimPropPanelContainer::IsLinkable() const

@@ -153,6 +153,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *AEvent) override;
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
     TBrimPropPanelContainer *Parts() const;

@@ -42,6 +42,11 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "properties/colors/BrimColorboxs.h"
+#include "properties/image/FormImportImage.h"
+#include "properties/image/UBrimUtils.h"
+#include "resources/UAppUtils.h"
+#include "talvik/TalvikSystemUtils.h"
+#include "vx/VxTestUtil.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,6 +54,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -323,6 +331,56 @@ TEST_F(MainWindowEditingFlowTest, AnImportedPictureResizesTheSelectionFrame)
     ASSERT_TRUE(bar->Visible());
     // The toolbar shows the picture's tools now, placed by the new size.
     EXPECT_TRUE(QTest::qWaitFor([&] { return AssistButton(msgCropImage) != nullptr; }, 60000));
+}
+
+// A large local picture imported into an image of a phone project: the image
+// shows the picture shrunk to the page, while the copy in the temp folder is
+// the chosen file itself.
+TEST_F(MainWindowEditingFlowTest, AShrunkLocalPictureKeepsTheChosenFileAsItsCopy)
+{
+    ASSERT_TRUE(Window->CloseProject(false));
+    W = OpenNewProject(QStringLiteral("Phone.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
+    ASSERT_NE(W, nullptr);
+    const QString file = Dir.filePath(QStringLiteral("large.png"));
+    QImage picture(1600, 800, QImage::Format_ARGB32);
+    picture.fill(QColor(0x41, 0xC7, 0xD6));
+    ASSERT_TRUE(picture.save(file));
+    QDir(GetTempDir()).removeRecursively();
+    GetAppOption()->Worker.IsImportImageComIsCompress = true;
+    GetAppOption()->Worker.IsImportImageComIsOriginSize = true;
+    RegisterImportImageHandler([](const QSizeF &APageSize, bool AIsMobile) {
+        TImportImageResult result;
+        ImportImage(AIsMobile, result.Bitmap, result.Path, result.UseImageSize, AIsMobile, APageSize);
+        return result;
+    });
+    auto unregister = qScopeGuard([] { RegisterImportImageHandler(nullptr); });
+    auto *image = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false, 20, 20));
+    ASSERT_NE(image, nullptr);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(image);
+    bool driven = false;
+    vxtest::WhenModal([&](QWidget *w) {
+        auto *dlg = qobject_cast<TFrm_ImportImage *>(w);
+        ASSERT_NE(dlg, nullptr);
+        QListWidget *list = dlg->ListBox1;
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        ASSERT_TRUE(QTest::qWaitFor([dlg] { return dlg->Btn_Local_Folder->isVisible(); }, 60000));
+        dlg->ChooseFileProc = [&](QWidget *) { return file; };
+        brim::test::UserClick(dlg->Btn_Local_Folder, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([dlg] { return !dlg->Img_Local->Bitmap().isNull(); }, 60000));
+        EXPECT_TRUE(dlg->Chk_IsCompress->isVisible() && dlg->Chk_IsCompress->isChecked());
+        brim::test::UserClick(dlg->ButtonOK(), Qt::LeftButton);
+        driven = true;
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickAssist(msgInsertImage));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driven && image->Width() != 150; }, 60000));
+    EXPECT_LT(image->Width(), 1600) << "the image shows the shrunk picture";
+    EXPECT_EQ(image->Width(), 2 * image->Height());
+    const QString copy = GetTempDir() + QLatin1Char('/') + FileMD5(file) + QStringLiteral(".png");
+    ASSERT_TRUE(QFileInfo::exists(copy)) << "the copy is named after the chosen file's contents";
+    QFile chosen(file), copied(copy);
+    ASSERT_TRUE(chosen.open(QIODevice::ReadOnly) && copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), chosen.readAll()) << "the copy holds the chosen file itself";
 }
 
 // The page popup beside the project tree: hidden while the page is renamed

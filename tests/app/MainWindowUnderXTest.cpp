@@ -2,6 +2,7 @@
 // window after its dialog, and dialogs on a display without a compositing
 // manager. The cases skip on other platforms; CTest runs them under xvfb.
 #include "MainWindowFixture.h"
+#include "PropertyEditing.h"
 #include "app/FormMain.h"
 #include "app/FormShortCuts.h"
 #include "editor/UBrimPageWorkContainer.h"
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTest>
@@ -85,6 +87,76 @@ TEST_F(UnderX, DialogsWithoutACompositorAreTheirRectangleAlone)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     // The white rectangle with its border fills the window: no band is left to paint black.
     EXPECT_EQ(dialog.RectBack()->geometry(), dialog.rect());
+}
+
+class PropertyWheelUnderX : public brim::test::PropertyEditingFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            GTEST_SKIP() << "needs an X display";
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            GTEST_SKIP() << "needs xdotool";
+        }
+        PropertyEditingFixture::SetUp();
+    }
+    // The pointer put on the widget's point and the wheel turned there
+    // through the X server, as a user's mouse does.
+    static bool XWheel(QWidget *AWidget, QPoint APos, int ANotches, bool ADown)
+    {
+        const QPoint at = AWidget->mapToGlobal(APos);
+        if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                          QString::number(at.y())}) != 0)
+            return false;
+        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"),
+                                                             QString::number(ANotches), ADown ? QStringLiteral("5") : QStringLiteral("4")}) == 0;
+    }
+};
+
+// The wheel over a number box that was never clicked scrolls the property
+// list: the box keeps its value and does not take the focus.
+TEST_F(PropertyWheelUnderX, TheWheelOverAnUnclickedNumberScrollsTheList)
+{
+    const struct
+    {
+        const char *Type;
+        const char *Prop;
+    } cases[] = {{"Slider", "Progress"}, {"Button", "Alpha100"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Type);
+        if (!W()) {
+            ASSERT_NE(OpenNewProject(QStringLiteral("Wheel.bl")), nullptr);
+            // Low enough that the rows do not fit.
+            Window->resize(Window->width(), 640);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return Window->height() == 640; }, 60000));
+        }
+        TBrimComponent *com = W()->RootGroup()->CreateNewCom(QLatin1String(c.Type), QPointF(40, 40), true, QString());
+        ASSERT_NE(com, nullptr);
+        ASSERT_TRUE(ClickToSelect(com));
+        auto *box = qobject_cast<QAbstractSpinBox *>(RowEditor(QLatin1String(c.Prop)));
+        ASSERT_NE(box, nullptr);
+        BringIntoView(box);
+        ASSERT_TRUE(QTest::qWaitFor([box] { return brim::test::IsUserClickable(box); }, 60000));
+        const QString shown = box->text();
+        QScrollArea *area = nullptr;
+        for (QWidget *p = box->parentWidget(); p && !area; p = p->parentWidget())
+            area = qobject_cast<QScrollArea *>(p);
+        ASSERT_NE(area, nullptr);
+        QScrollBar *bar = area->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the list fits its area";
+        const int scrolled = bar->value();
+        ASSERT_TRUE(XWheel(box, box->rect().center(), 2, scrolled < bar->maximum()));
+        // Whatever the wheel does shows: the list moves, or the box changes.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return bar->value() != scrolled || box->text() != shown || box->hasFocus(); }, 60000));
+        QCoreApplication::processEvents();
+        EXPECT_NE(bar->value(), scrolled) << "the list did not scroll";
+        EXPECT_EQ(box->text(), shown) << "the wheel changed the number under the pointer";
+        EXPECT_FALSE(box->hasFocus()) << "the wheel handed the box the focus";
+        W()->RootGroup()->SelNone(true);
+    }
 }
 
 } // namespace

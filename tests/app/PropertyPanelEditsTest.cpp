@@ -812,52 +812,108 @@ TEST_F(PropertyPanelEditsTest, RowTitlesAreWordsNotIdentifiers)
 }
 
 // The wheel over the property area scrolls it and changes no number under
-// the pointer; a number box with the focus takes the wheel, and the turns
-// of one gesture are one undo step.
+// the pointer, nor hands that box the focus; a number box with the focus
+// takes the wheel, and the turns of one gesture are one undo step.
 TEST_F(PropertyPanelEditsTest, TheWheelScrollsThePanelAndChangesOnlyAFocusedNumber)
+{
+    const struct
+    {
+        const char *Type;
+        const char *Prop;
+    } cases[] = {{"Button", "Alpha100"}, {"Slider", "Progress"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Type);
+        if (W())
+            ASSERT_TRUE(Window->CloseProject(false));
+        TBrimComponent *com = Place(QLatin1String(c.Type));
+        ASSERT_NE(com, nullptr);
+        ASSERT_TRUE(ClickToSelect(com));
+        auto *box = qobject_cast<TVxSpinBox *>(RowEditor(QLatin1String(c.Prop)));
+        ASSERT_NE(box, nullptr);
+        BringIntoView(box);
+        const TPropDescription desc = TPropDescription::Of(com, QLatin1String(c.Prop));
+        const QVariant before = desc.Read(com);
+        const double shown = box->value();
+        ASSERT_TRUE(QTest::qWaitFor([box] { return brim::test::IsUserClickable(box); }, 60000));
+        QScrollArea *area = nullptr;
+        for (QWidget *p = box->parentWidget(); p && !area; p = p->parentWidget())
+            area = qobject_cast<QScrollArea *>(p);
+        ASSERT_NE(area, nullptr);
+        const int scrolled = area->verticalScrollBar()->value();
+        for (int notch = 0; notch < 10; ++notch) {
+            const QPoint at = box->rect().center();
+            if (!brim::test::IsUserClickable(box, at))
+                break; // the list scrolled it away from under the pointer
+            ASSERT_TRUE(brim::test::UserWheel(box, at, QPoint(0, -120)));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(box->hasFocus()) << "the wheel hands no focus";
+        EXPECT_EQ(box->value(), shown) << "a number without the focus keeps its value";
+        EXPECT_TRUE(SameValue(desc, desc.Read(com), before)) << Show(desc.Read(com));
+        if (area->verticalScrollBar()->maximum() > 0) {
+            EXPECT_NE(area->verticalScrollBar()->value(), scrolled) << "the wheel scrolls the list";
+        }
+
+        // With the focus, the box takes the wheel: three turns, one undo step.
+        BringIntoView(box);
+        ASSERT_TRUE(ClickWhenReady(box->findChild<QLineEdit *>()));
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 60000));
+        const int steps = W()->UndoManager()->CurrentPage()->Header();
+        for (int notch = 0; notch < 3; ++notch)
+            ASSERT_TRUE(brim::test::UserWheel(box, box->rect().center(), QPoint(0, -120)));
+        EXPECT_NE(box->value(), shown) << "the focused box took the wheel";
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !SameValue(desc, desc.Read(com), before); }, 60000))
+            << "the wheel's value reached the component";
+        EXPECT_EQ(W()->UndoManager()->CurrentPage()->Header(), steps + 1) << "one gesture, one step";
+        W()->UndoManager()->Undo();
+        EXPECT_TRUE(SameValue(desc, desc.Read(com), before)) << Show(desc.Read(com));
+    }
+}
+
+// Every row of the property list ends where the list's scroll bar begins:
+// after the page's own properties (a click on the empty canvas) a button's
+// longer list gets the bar, and no row runs under it.
+TEST_F(PropertyPanelEditsTest, NoRowRunsUnderTheListsScrollBar)
 {
     TBrimComponent *button = Place(QStringLiteral("Button"));
     ASSERT_NE(button, nullptr);
+    // Low enough that the button's rows do not fit.
+    Window->resize(Window->width(), 640);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->height() == 640; }, 60000));
+    // Shown once, then the page's face (a click on the empty canvas), then
+    // the button again.
     ASSERT_TRUE(ClickToSelect(button));
-    auto *opacity = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Alpha100")));
-    ASSERT_NE(opacity, nullptr);
-    BringIntoView(opacity);
-    const TPropDescription desc = TPropDescription::Of(button, QStringLiteral("Alpha100"));
-    const QVariant before = desc.Read(button);
-    const double shown = opacity->value();
-    ASSERT_TRUE(QTest::qWaitFor([opacity] { return brim::test::IsUserClickable(opacity); }, 60000));
+    ASSERT_TRUE(ClickToSelect(button));
+    TBrimPropPanelBase *panel = Window->PropPanelContainer()->CommonPropPanel();
     QScrollArea *area = nullptr;
-    for (QWidget *p = opacity->parentWidget(); p && !area; p = p->parentWidget())
+    for (QWidget *p = panel->parentWidget(); p && !area; p = p->parentWidget())
         area = qobject_cast<QScrollArea *>(p);
     ASSERT_NE(area, nullptr);
-    const int scrolled = area->verticalScrollBar()->value();
-    for (int notch = 0; notch < 10; ++notch) {
-        const QPoint at = opacity->rect().center();
-        if (!brim::test::IsUserClickable(opacity, at))
-            break; // the list scrolled it away from under the pointer
-        ASSERT_TRUE(brim::test::UserWheel(opacity, at, QPoint(0, -120)));
-    }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(opacity->value(), shown) << "a number without the focus keeps its value";
-    EXPECT_TRUE(SameValue(desc, desc.Read(button), before)) << Show(desc.Read(button));
-    if (area->verticalScrollBar()->maximum() > 0) {
-        EXPECT_NE(area->verticalScrollBar()->value(), scrolled) << "the wheel scrolls the list";
-    }
-
-    // With the focus, the box takes the wheel: three turns, one undo step.
+    ASSERT_TRUE(QTest::qWaitFor([area] { return area->verticalScrollBar()->isVisible(); }, 60000))
+        << "the list is longer than its area";
+    const auto rowsInside = [&](QString &AWhy) {
+        const int right = area->viewport()->width();
+        for (TPropLayout *row : panel->findChildren<TPropLayout *>()) {
+            if (!row->isVisible())
+                continue;
+            const int end = row->mapTo(area->viewport(), QPoint(row->width(), 0)).x();
+            if (end > right) {
+                AWhy = row->TextControl->text() + QStringLiteral(" ends at %1 beyond %2").arg(end).arg(right);
+                return false;
+            }
+        }
+        return true;
+    };
+    QString why;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowsInside(why); }, 60000)) << why.toStdString();
+    // A row's editor at its right end is where a user can click it.
+    auto *opacity = RowEditor(QStringLiteral("Alpha100"));
+    ASSERT_NE(opacity, nullptr);
     BringIntoView(opacity);
-    ASSERT_TRUE(ClickWhenReady(opacity->findChild<QLineEdit *>()));
-    ASSERT_TRUE(QTest::qWaitFor([opacity] { return opacity->hasFocus(); }, 60000));
-    const int steps = W()->UndoManager()->CurrentPage()->Header();
-    for (int notch = 0; notch < 3; ++notch)
-        ASSERT_TRUE(brim::test::UserWheel(opacity, opacity->rect().center(), QPoint(0, -120)));
-    EXPECT_NE(opacity->value(), shown) << "the focused box took the wheel";
-    QTest::keyClick(opacity, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !SameValue(desc, desc.Read(button), before); }, 60000))
-        << "the wheel's value reached the button";
-    EXPECT_EQ(W()->UndoManager()->CurrentPage()->Header(), steps + 1) << "one gesture, one step";
-    W()->UndoManager()->Undo();
-    EXPECT_TRUE(SameValue(desc, desc.Read(button), before)) << Show(desc.Read(button));
+    const QPoint end(opacity->width() - 3, opacity->height() / 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(opacity, end); }, 60000))
+        << brim::test::WhyUnclickable(opacity, end).toStdString();
 }
 
 // The gallery's texts have no family of their own: the family box names the

@@ -372,7 +372,7 @@ TEST_F(ImportImageEntryTest, LocalFileIsCopiedUnderItsContentName)
     EXPECT_EQ(QDir(GetTempDir()).entryList(QDir::Files).size(), 1);
 }
 
-TEST_F(ImportImageEntryTest, CompressedLocalPictureIsWhatTheTempCopyHolds)
+TEST_F(ImportImageEntryTest, CompressedLocalPictureKeepsTheChosenFileAsItsCopy)
 {
     const QString file = Tmp.filePath(QStringLiteral("large.png"));
     ASSERT_TRUE(brim::test::WriteFile(file, PngBytes(800, 400)));
@@ -382,11 +382,11 @@ TEST_F(ImportImageEntryTest, CompressedLocalPictureIsWhatTheTempCopyHolds)
         dlg->OpenImageFile();
         dlg->Chk_IsCompress->setChecked(true);
     }, true, QSizeF(375, 667));
+    // The returned picture is shrunk; the temp copy is the file as chosen.
     EXPECT_EQ(Bitmap.size(), QSize(375, 188));
-    ASSERT_FALSE(FileName.isEmpty());
-    QImage copy(FileName);
-    EXPECT_EQ(copy.size(), QSize(375, 188));
-    EXPECT_TRUE(FileName.endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(FileName, GetTempDir() + QLatin1Char('/') + FileMD5(file) + QStringLiteral(".png"));
+    EXPECT_EQ(brim::test::ReadFile(FileName), brim::test::ReadFile(file));
+    EXPECT_EQ(QImage(FileName).size(), QSize(800, 400));
 }
 
 TEST_F(ImportImageEntryTest, WebPictureIsSavedWithTheExtensionOfItsAddress)

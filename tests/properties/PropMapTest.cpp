@@ -287,6 +287,7 @@ TEST(PropMapTest, EnglishTextsOfSomeRows)
         {"CellLineDashMode", "Border style", "Cell"}, {"IndicatorColor", "ForeColor", "Extension"},
         {"TextFontFamily", "", "Text"},        {"RemarkText", "Remarks", "Description"},
         {"IsLoop", "是否循环", "Extension"},   {"PositionMargin", "Offset", "Interactions"},
+        {"UseShadowEffect", "阴影", "阴影"},   {"ShadowBlur", "模糊度", "阴影"},
     };
     for (const TCase &c : cases)
     {
@@ -329,7 +330,7 @@ TEST(PropMapTest, LanguageSwitchRebuildsEveryEntryInTheNewLanguage)
     // The shadow row and group have Japanese texts; the rest falls back.
     const TPropMapEntry *before = TPropMap::GetItem(QStringLiteral("UseShadowEffect"));
     const QString english = before->Title;
-    ASSERT_EQ(english, QStringLiteral("Shadow"));
+    ASSERT_EQ(english, QString::fromUtf8("阴影"));
     const QString previous = LanguageManager->CurrentLanguageID().LangKey;
     ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("ja-JP")));
     const auto restore = qScopeGuard([&] { LanguageManager->SwitchLanguage(previous); });

@@ -1,12 +1,16 @@
 #include "support/UserInput.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace brim::test {
 
@@ -177,10 +181,26 @@ bool UserWheel(QWidget *AWidget, QPoint APos, QPoint AAngleDelta, Qt::KeyboardMo
 {
     if (!Checked(AWidget, APos, "wheel"))
         return false;
+    // As the window system delivers it: to the deepest widget under the
+    // point, marked spontaneous, so that the application first hands the
+    // focus to a widget that takes it from the wheel.
     const QPoint pos = PointIn(AWidget, APos);
-    QWheelEvent wheel(QPointF(pos), QPointF(AWidget->mapToGlobal(pos)), QPoint(), AAngleDelta, Qt::NoButton, AModifiers,
+    const QPoint global = AWidget->mapToGlobal(pos);
+    QWidget *target = AWidget->childAt(pos);
+    if (!target)
+        target = AWidget;
+    const QPoint local = target->mapFromGlobal(global);
+    QWheelEvent wheel(QPointF(local), QPointF(global), QPoint(), AAngleDelta, Qt::NoButton, AModifiers,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(AWidget, &wheel);
+    // Each turn has its own time, as the window system stamps it.
+    static QElapsedTimer clock;
+    static quint64 last = 0;
+    if (!clock.isValid())
+        clock.start();
+    last = std::max<quint64>(last + 1, quint64(clock.elapsed()) + 1);
+    wheel.setTimestamp(last);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(target, &wheel);
     return true;
 }
 

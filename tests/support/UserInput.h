@@ -45,7 +45,8 @@ bool UserHover(QWidget *AWidget, QPoint APos = QPoint());
 // shown and not behind a modal dialog.
 bool UserMove(QWidget *AWidget, QPoint APos = QPoint(), int ADelay = -1);
 // A turn of the wheel over the point (120 a notch; negative turns towards
-// the user, which scrolls down), with the checks of UserClick.
+// the user, which scrolls down), with the checks of UserClick, delivered as
+// the window system delivers it.
 bool UserWheel(QWidget *AWidget, QPoint APos, QPoint AAngleDelta, Qt::KeyboardModifiers AModifiers = {});
 
 } // namespace brim::test

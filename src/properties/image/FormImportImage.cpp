@@ -859,7 +859,6 @@ void TFrm_ImportImage::Chk_IsCompressChange()
 
 QImage TFrm_ImportImage::GetImageBitmap()
 {
-    FWasCompressed = false;
     QImage img;
     switch (CurrentMethod()) {
     case 2:
@@ -875,11 +874,8 @@ QImage TFrm_ImportImage::GetImageBitmap()
     if (img.isNull())
         return img;
     img = img.copy();
-    if (!Chk_IsCompress->isHidden() && Chk_IsCompress->isChecked()) {
-        const QSize before = img.size();
+    if (!Chk_IsCompress->isHidden() && Chk_IsCompress->isChecked())
         FitBitmap(img, CompressSize.toSize(), true);
-        FWasCompressed = img.size() != before;
-    }
     return img;
 }
 

@@ -149,8 +149,6 @@ public:
     bool GetIsOriginSize() const;
     // The largest picture a download of this dialog accepts.
     qint64 MaxImageSize = KMaxImageDownloadSize;
-    // Whether the last GetImageBitmap shrank the picture.
-    bool WasCompressed() const { return FWasCompressed; }
 
     bool IsCompress() const { return FIsCompress; }
     void SetIsCompress(bool v);
@@ -229,6 +227,5 @@ private:
     QString FSearchWords;
     bool FIsCompress = false;
     bool FIsMoilbeProject = false;
-    bool FWasCompressed = false;
     bool FShown = false;
 };

@@ -121,29 +121,11 @@ void ImportImage(bool IsMoilbeProject, QImage &ABitmap, QString &AFileName, bool
                 bitmap = QImage();
             }
         } else if (QFileInfo::exists(url)) {
-            if (dlg.WasCompressed()) {
-                // The shrunk picture is what the component shows, so it is
-                // also what the temp copy holds (named after its contents).
-                const QString ext = FileExt(url).toLower() == QLatin1String(".png") ? QStringLiteral(".png")
-                                                                                      : QStringLiteral(".jpg");
-                const QByteArray bytes = EncodeBitmap(bitmap, ext);
-                const QString target =
-                    GetTempDir() + QLatin1Char('/')
-                    + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper())
-                    + ext;
-                try {
-                    ForceDirectories(GetTempDir());
-                } catch (...) {
-                }
-                if (!bytes.isEmpty() && WriteFileAtomic(target, bytes))
-                    fileName = target;
-                else
-                    bitmap = QImage();
-            } else {
-                fileName = CopyFileToTemp(url);
-                if (fileName.isEmpty())
-                    bitmap = QImage();
-            }
+            // The copy is the chosen file itself, also when the dialog shrank
+            // the picture it returns.
+            fileName = CopyFileToTemp(url);
+            if (fileName.isEmpty())
+                bitmap = QImage();
         }
     }
     ABitmap = bitmap;
