@@ -229,6 +229,11 @@ void TFrm_Main::ApplyLoginState(bool ALoggedIn)
             TAccessManager::I().SetUserRoleInfo(user->EnterpriseInfo().FRole);
             TAccessManager::I().SetUserTeamID(user->EnterpriseInfo().FID);
         }
+        // A role learnt while a team project is open applies to it at once.
+        if (FProjectManager) {
+            FProjectManager->ApplyTeamRole();
+            RequestActionUpdate();
+        }
         LoadUserLibraries();
     } else {
         if (TBrimUserLibManager::HasInstance())

@@ -15,6 +15,7 @@
 #include "FrameStartup.h"
 #include "dialogs/UAlert.h"
 #include "pcommon/language/UMessageID.h"
+#include "pcommon/access/UUserManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "team/UEnterpriseFileManager.h"
 #include "team/members/UEnterpriseMemberManager.h"
@@ -171,6 +172,10 @@ void TFrm_Main::ConnectProjectActions()
         // The team manager learns the new team file, so that it is not deleted while open.
         TeamProjectShown();
         UpdateCaption();
+        // The account may have joined or made a team since it signed in: its
+        // role decides what the team project's tree lets it do.
+        if (CurrentProjectType == ptTeamProject && TUserManager::I().CurrentUser())
+            TUserManager::I().RefreshUserInfo(this, nullptr, nullptr);
     });
     on("Act_CloudProjectHelp", [] { OpenURL(TURLHelper::WebLink(wlCloudHelp)); });
     // Hidden in the main menu; the design-file import is explained on a help page.

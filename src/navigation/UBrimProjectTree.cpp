@@ -407,7 +407,8 @@ bool TBrimProjectTree::CanChangePageStatus() const
 bool TBrimProjectTree::CanShowNode() const
 {
     const TBrimTreeViewItem *item = FCurrentClickItem ? FCurrentClickItem : Selected();
-    return item && !IsRoot(item) && (!IsTeam() || IsSelectionEditable());
+    // A team project that is read-only (a guest's) hides or shows nothing.
+    return item && !IsRoot(item) && (!IsTeam() || (FIsFunctionEnabled && IsSelectionEditable()));
 }
 
 bool TBrimProjectTree::CanImportFragment() const
@@ -553,6 +554,8 @@ bool TBrimProjectTree::CanStartDrag()
     }
     if (!IsTeam())
         return true;
+    if (!FIsFunctionEnabled)
+        return false;
     const TBrimAbstractNode *parent = sel.first()->DataSource()->ParentNode();
     if (parent && !IsRootNode(parent) && !parent->IsLockedEditor()) {
         LockToast(ProjectMsg(msgEnterpriseProjectTreeCannotMoveByParentLock,

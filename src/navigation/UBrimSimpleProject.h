@@ -65,6 +65,11 @@ public:
     QWidget *GetControl() override { return this; }
     TProjectStatus GetProjectStatus() override { return FProjectStatus; }
     void SetProjectStatus(TProjectStatus AStatus) override;
+    void EndReadOnly() override
+    {
+        if (FProjectStatus == TProjectStatus::psReadonly)
+            FProjectStatus = TProjectStatus::psNormal;
+    }
     void BeforeSave() override {}
     void AfterSave() override {}
     void BeforeImportFragment() override {}

@@ -687,26 +687,46 @@ void TFormTeamProjectList::RefreshList()
         fail(MessageStrs[msgEnterpriseProjectGetListFailedHint]);
         return;
     }
-    requests->LoadProjectInfoList(
+    const auto load = [self, requests, fail] {
+        if (!self)
+            return;
+        requests->LoadProjectInfoList(
+            self,
+            [self](std::vector<std::unique_ptr<TProjectInfo>> &AProjects) {
+                if (!self)
+                    return;
+                self->SetBusy(false);
+                for (auto &p : AProjects) {
+                    if (!p)
+                        continue;
+                    self->FProjectList.push_back(p->Clone());
+                    self->AddRow(std::move(p));
+                }
+                if (self->Lst_Project->count() > 0) {
+                    self->Lst_Project->setCurrentRow(0);
+                    self->Lst_Project->setFocus();
+                }
+                self->ExplainEmptyList();
+                self->FindMembersWithoutProject();
+            },
+            fail);
+    };
+    // The account may have made or joined a team since it signed in: its team
+    // and role are asked for again before the list offers team work.
+    if (!TUserManager::HasInstance() || !TUserManager::I().CurrentUser()) {
+        load();
+        return;
+    }
+    TUserManager::I().RefreshUserInfo(
         this,
-        [self](std::vector<std::unique_ptr<TProjectInfo>> &AProjects) {
-            if (!self)
-                return;
-            self->SetBusy(false);
-            for (auto &p : AProjects) {
-                if (!p)
-                    continue;
-                self->FProjectList.push_back(p->Clone());
-                self->AddRow(std::move(p));
+        [load] {
+            if (const TUserInfo *user = TUserManager::I().CurrentUser()) {
+                TAccessManager::I().SetUserRoleInfo(user->EnterpriseInfo().FRole);
+                TAccessManager::I().SetUserTeamID(user->EnterpriseInfo().FID);
             }
-            if (self->Lst_Project->count() > 0) {
-                self->Lst_Project->setCurrentRow(0);
-                self->Lst_Project->setFocus();
-            }
-            self->ExplainEmptyList();
-            self->FindMembersWithoutProject();
+            load();
         },
-        fail);
+        [load](const QString &) { load(); });
 }
 
 void TFormTeamProjectList::ExplainEmptyList()

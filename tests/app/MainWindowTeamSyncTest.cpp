@@ -129,6 +129,7 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
 
     // The toolbar's sync button opens the sync dialog of a first upload.
     bool sawDialog = false, syncOffWhileRunning = false;
+    QStringList dialogTexts;
     QTimer dialogPoll;
     dialogPoll.setInterval(20);
     QObject::connect(&dialogPoll, &QTimer::timeout, Window.get(), [&] {
@@ -136,6 +137,7 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
         if (!dlg || !dlg->isVisible() || sawDialog)
             return;
         sawDialog = true;
+        dialogTexts = QStringList{dlg->Txt_Sync->text(), dlg->Txt_Project->text()};
         syncOffWhileRunning = manager->SyncOperationState() == psoSync;
         brim::test::UserClick(dlg->Btn_Sync, Qt::LeftButton);
     });
@@ -153,6 +155,8 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
     ASSERT_TRUE(syncButton && syncButton->isVisible());
     brim::test::UserClick(syncButton, Qt::LeftButton);
     ASSERT_TRUE(sawDialog);
+    EXPECT_EQ(dialogTexts, (QStringList{QStringLiteral("Click \u201CSync\u201D to continue"),
+                                        QStringLiteral("Current project\uFF1APlan")}));
     EXPECT_TRUE(syncOffWhileRunning);
     // While the upload runs, the sync command is off and a second click does nothing.
     if (manager->SyncOperationState() == psoSync) {
@@ -166,6 +170,14 @@ TEST_F(MainWindowTeamSyncTest, SyncButtonUploadsAndTheLockIconGivesAndTakesAPage
         << boxes.join('\n').toStdString() << brim::test::AppService().Log().right(1500).toStdString();
     EXPECT_EQ(manager->EnterpriseSyncState(), psNone);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Window->Action(QStringLiteral("Act_EnterpriseSync"))->isEnabled(); }, 60000));
+
+    // A second sync of the uploaded project ends with the sync's own toast.
+    sawDialog = false;
+    brim::test::UserClick(syncButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral("toast: Sync successfully.")); }, 60000))
+        << boxes.join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->ProjectManager()->SyncOperationState() == psoNone; }, 60000));
+    manager = Window->ProjectManager();
 
     // Every page is the uploader's; a click on a page's lock icon gives it back.
     TBrimTreeViewItem *item = nullptr;

@@ -1206,5 +1206,48 @@ TEST_F(TeamScenario, TwoMembersShareAProjectItsLocksAndAStyleLibrary)
     EXPECT_EQ(member.exitCode(), 0) << "B's program failed a step" << memberSaid();
 }
 
+// The owner of a team made while they are signed in.
+class TeamMadeWhileSignedInTest : public TeamJoinedMemberTest
+{
+};
+
+// A team made while its owner is signed in: the owner's next team work knows
+// the team without signing in again.
+TEST_F(TeamMadeWhileSignedInTest, TheOwnerWorksInTheTeamAtOnce)
+{
+    const QString owner = QStringLiteral("late.owner@brimlake.test");
+    const QString member = QStringLiteral("late.member@brimlake.test");
+    const QString password = QStringLiteral("late-secret-1");
+    ASSERT_TRUE(AppService().RegisterAccount(owner, password));
+    ASSERT_TRUE(AppService().RegisterAccount(member, password));
+    ASSERT_TRUE(SignInAs(owner, password));
+    ShowWindow(1400, 900);
+    ASSERT_TRUE(QTest::qWaitFor([] { return TAccessManager::I().UserTeamID() == 0; }, KWait));
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Late team"), owner, {AppService().LoginToken(member, password)}));
+
+    // Converted now, the project's tree takes the owner's commands.
+    NewTeamProject(QStringLiteral("Late.bl"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Tree() && Tree()->GetProjectStatus() != TProjectStatus::psReadonly
+                                             && IsReachable(ProjectPanel()->Btn_NewPage); },
+                                KWait))
+        << "the tree stays read-only for the owner: role " << int(TAccessManager::I().UserRole()) << " status "
+        << int(Tree()->GetProjectStatus()) << " new page " << ProjectPanel()->Btn_NewPage->isEnabled() << " held "
+        << HeldByMe(Doc()->GetFirstPage());
+    TBrimPage *page = NewPageFromPanel();
+    ASSERT_NE(page, nullptr) << "the panel's New page button makes no page";
+    EXPECT_EQ(TAccessManager::I().UserRole(), erOwner);
+    SyncFromToolbar();
+    ASSERT_FALSE(SyncID().isEmpty()) << AppService().Log().right(1500).toStdString();
+
+    // The project list offers to add the member who sees no project.
+    WithProjectList([&](TFormTeamProjectList *list) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsReachable(list->Btn_AddNoProjectMembers); }, KWait))
+            << "no offer to add the member";
+        EXPECT_EQ(list->MembersWithoutProject(), QStringList{member});
+        EXPECT_TRUE(list->Lab_NoProjectMembers->text().contains(member));
+    });
+    Window->CloseProject(false);
+}
+
 } // namespace
 } // namespace brim::test

@@ -409,13 +409,21 @@ TEST_F(ProjectTreeLocksTest, EveryPageCommandFollowsTheTeamRules)
         {"drag a page out of a folder", drag("P1"), {false, true, false, false}},
         {"rename", rule({"A1"}, paRename), {false, true, false, true}},
     };
-    for (const TTreeRuleCase &c : cases)
-        for (int h = thNone; h <= thPagesMine; ++h) {
-            SCOPED_TRACE(std::string(c.Name) + " / holding " + std::to_string(h));
-            Tree()->ClearClipboard();
-            ApplyHolding(*this, TTreeHolding(h));
-            EXPECT_EQ(c.Can(*this), c.Expected[size_t(h)]);
-        }
+    // Owners, admins and members follow the locks alone; a guest, told of the
+    // role while the project is open, gets no page command at all.
+    const std::pair<const char *, bool> roles[] = {{"owner", false}, {"admin", false}, {"member", false},
+                                                   {"guest", true}, {"member again", false}};
+    for (const auto &[role, guest] : roles) {
+        Rec.IsGuest = guest;
+        Manager->ApplyTeamRole();
+        for (const TTreeRuleCase &c : cases)
+            for (int h = thNone; h <= thPagesMine; ++h) {
+                SCOPED_TRACE(std::string(c.Name) + " / holding " + std::to_string(h) + " / " + role);
+                Tree()->ClearClipboard();
+                ApplyHolding(*this, TTreeHolding(h));
+                EXPECT_EQ(c.Can(*this), !guest && c.Expected[size_t(h)]);
+            }
+    }
     // A refused drag says why.
     ApplyHolding(*this, thPagesMine);
     Toasts.clear();

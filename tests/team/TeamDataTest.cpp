@@ -97,6 +97,9 @@ TEST(TeamDataTest, AvatarsPasswordsAndRows)
     const TAvatarRow rows[] = {{QString(), 0xFFFF7E59, ""},
                                {QStringLiteral("   "), 0xFFFF7E59, ""},
                                {QStringLiteral("ab"), 0xFF9ACB5B, "A"},
+                               {QStringLiteral(" bob"), 0xFF9ACB5B, " "},
+                               {QStringLiteral("\tx"), 0xFF9ACB5B, "\t"},
+                               {QStringLiteral("\x01\x02"), 0xFFFF7E59, ""},
                                {QString(21, QLatin1Char('x')), 0xFFFF7E59, "X"},
                                {QStringLiteral("张小明"), 0xFF47BDD8, "张"}};
     for (const TAvatarRow &r : rows) {

@@ -130,6 +130,7 @@ TEST_F(TeamNetManagerTest, RequestsCarryTheirFields)
     N().SetMemberInfo(&Owner, m, TextProc(infoOut), FailProc(infoOut));
     Wait(infoOut);
     EXPECT_EQ(form(Server.Last()).value("role"), QStringLiteral("2"));
+    EXPECT_EQ(infoOut.Success.value_or(QString()), QStringLiteral("Edit successfully\u3002"));
     std::optional<TEnterpriseGroupInfo> group;
     N().GroupAdd(&Owner, {0, QStringLiteral("Web")}, [&](const TEnterpriseGroupInfo &G) { group = G; groupOut.Success = QString(); },
                  FailProc(groupOut));

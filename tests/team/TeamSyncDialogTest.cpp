@@ -89,8 +89,8 @@ TEST_F(TeamSyncDialogTest, ModesSetTheAreasAndTheHeight)
     EXPECT_EQ(dlg.SyncState(), ssPush);
 
     dlg.SetProjectName(QStringLiteral("Shop"));
-    EXPECT_EQ(dlg.Txt_Project->text(), QStringLiteral("Current project: Shop"));
-    EXPECT_EQ(dlg.Txt_Sync->text(), QStringLiteral("Click \"Sync\" to continue"));
+    EXPECT_EQ(dlg.Txt_Project->text(), QStringLiteral("Current project\uFF1AShop"));
+    EXPECT_EQ(dlg.Txt_Sync->text(), QStringLiteral("Click \u201CSync\u201D to continue"));
     EXPECT_TRUE(dlg.Radio_Mine->isChecked());
 }
 
@@ -180,9 +180,10 @@ TEST_F(TeamSyncDialogTest, TheConfirmationWord)
         });
         brim::test::UserClick(dlg.Btn_Sync, Qt::LeftButton);
         EXPECT_TRUE(answered) << "the input dialog was shown";
-        EXPECT_TRUE(label.contains(c.Mine ? QStringLiteral("modifications by others will be ignored")
-                                          : QStringLiteral("your modifications will be ignored")))
-            << label.toStdString();
+        EXPECT_EQ(label, c.Mine ? QStringLiteral("If your modifications are confirmed, modifications by others will be "
+                                                 "ignored.\nPlease enter \u201Cmine\u201D to continue:")
+                                : QStringLiteral("If modifications by others are confirmed, your modifications will be "
+                                                 "ignored.\nPlease enter \u201Ctheirs\u201D to continue:"));
         EXPECT_EQ(dlg.isVisible(), !c.Closes);
         EXPECT_EQ(dlg.result(), c.Closes ? int(mrOk) : 0);
         dlg.hide();

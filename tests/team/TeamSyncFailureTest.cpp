@@ -293,7 +293,7 @@ TEST_F(TeamSyncFailureTest, ShareSyncsWhenNeededThenShowsThePublishResult)
         EXPECT_EQ(shown->Key, QStringLiteral("K42"));
         EXPECT_EQ(shown->ShareURL, QStringLiteral("https://share.test/p/K42"));
         EXPECT_TRUE(shown->IsTeamProject);
-        EXPECT_FALSE(Shown.contains("Synced successfully.")) << "publishing replaces the success toast";
+        EXPECT_FALSE(Shown.contains("Sync successfully.")) << "publishing replaces the success toast";
     }
 }
 

@@ -307,7 +307,7 @@ TEST_F(TeamSyncRequestsTest, PushCheckAndLockReplies)
         {"an index that is no XML", QJsonObject{{"projectID", "abc"}, {"indexURL", QString(Server.BaseURL() + QStringLiteral("/bad"))}}, 1,
          QStringLiteral("Failed to upload file.")},
         {"complete", QJsonObject{{"projectID", "abc"}, {"indexURL", QString(Server.BaseURL() + QStringLiteral("/index"))}}, 0,
-         QStringLiteral("Synced successfully.")},
+         QStringLiteral("Sync successfully.")},
     };
     Server.On(QStringLiteral("/bad"), [](const auto &) { return TStandInReply{200, "text/plain", "<<<"}; });
     for (const TPushRow &row : pushRows) {

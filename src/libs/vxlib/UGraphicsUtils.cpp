@@ -253,8 +253,9 @@ void ApplyGradientAngle(QBrush &brush, QRgb color, QRgb color1, int angle)
 QRgb GetAvatarColor(const QString &name, QString &initial)
 {
     static const QRgb palette[6] = {0xFF9ACB5B, 0xFF47BDD8, 0xFFF4BE48, 0xFF6CC64F, 0xFFF4A852, 0xFFFF7E59};
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty()) {
+    // Blank means every character is at or below the space character.
+    const bool blank = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() <= 0x20; });
+    if (blank) {
         initial.clear();
         return palette[5];
     }
@@ -263,8 +264,8 @@ QRgb GetAvatarColor(const QString &name, QString &initial)
     const bool multiByte = name.toUtf8().size() != name.size();
     const int divisor = multiByte ? 2 : 4;
     const int index = std::min(int((name.size() - 1) / divisor), 5);
-    // The first visible character: a leading blank makes no initial.
-    initial = QLocale().toUpper(trimmed.left(1));
+    // The name's own first character, even when it is a blank.
+    initial = QLocale().toUpper(name.left(1));
     return palette[index];
 }
 

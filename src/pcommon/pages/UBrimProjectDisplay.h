@@ -57,6 +57,8 @@ public:
     virtual QWidget *GetControl() = 0;
     virtual TProjectStatus GetProjectStatus() = 0;
     virtual void SetProjectStatus(TProjectStatus AStatus) = 0;
+    // Read-only holds through every other status change until this ends it.
+    virtual void EndReadOnly() = 0;
     virtual void BeforeSave() = 0;
     virtual void AfterSave() = 0;
     virtual void BeforeImportFragment() = 0;
@@ -167,6 +169,11 @@ public:
     QWidget *GetControl() override { return nullptr; }
     TProjectStatus GetProjectStatus() override { return FStatus; }
     void SetProjectStatus(TProjectStatus AStatus) override { FStatus = AStatus; }
+    void EndReadOnly() override
+    {
+        if (FStatus == TProjectStatus::psReadonly)
+            FStatus = TProjectStatus::psNormal;
+    }
     void BeforeSave() override;
     void AfterSave() override;
     void BeforeImportFragment() override {}

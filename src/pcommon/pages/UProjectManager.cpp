@@ -507,6 +507,7 @@ void TProjectManager::CreateDisplays(QWidget *ATreeParent, QWidget *AMasterParen
 {
     FTreeParent = ATreeParent;
     FMasterParent = AMasterParent;
+    FReadOnlyForGuest = false;
     IProjectDisplayFactory *factory = ProjectDisplayFactory();
     FProjectDisplay = factory->CreateProjectDisplay(this, ATreeParent);
     if (FProjectDisplay)
@@ -534,6 +535,25 @@ void TProjectManager::ApplyReadOnlyState()
     if (locks && locks->IsCurrentUserGuest()) {
         FProjectDisplay->SetProjectStatus(TProjectStatus::psReadonly);
         FProjectDisplay->SetIsFunctionEnabled(false);
+        FReadOnlyForGuest = true;
+    }
+}
+
+void TProjectManager::ApplyTeamRole()
+{
+    if (!FProjectDisplay || IsPreviewAppMode || !IsTeamProject() || TextEquals(FFileName, DemoProjectFileName()))
+        return;
+    const std::unique_ptr<IProjectTeamLocks> locks = ProjectTeamLocks(this);
+    if (!locks)
+        return;
+    if (locks->IsCurrentUserGuest()) {
+        FProjectDisplay->SetProjectStatus(TProjectStatus::psReadonly);
+        FProjectDisplay->SetIsFunctionEnabled(false);
+        FReadOnlyForGuest = true;
+    } else if (FReadOnlyForGuest) {
+        FProjectDisplay->EndReadOnly();
+        FProjectDisplay->SetIsFunctionEnabled(true);
+        FReadOnlyForGuest = false;
     }
 }
 
@@ -546,6 +566,7 @@ void TProjectManager::ClearProject()
     FDocument.reset();
     FMemoryStream.reset();
     FMemoryMatchesFile = false;
+    FReadOnlyForGuest = false;
     FBackupManager.reset();
     CloseProc = nullptr;
 }

@@ -183,6 +183,9 @@ public:
 
     // Set while the manager itself passes a modified flag upward.
     bool IsReceivingModifyChange() const { return FIsReceivingModifyChange; }
+    // The signed-in user's team role changed: an open team project becomes
+    // read-only for a guest and editable again for anyone else.
+    void ApplyTeamRole();
 
 protected:
     bool Save(TProjectSaveStorageType AStorageType);
@@ -219,6 +222,8 @@ private:
     // holds exactly its bytes.
     std::optional<TProjectFileStamp> FFileStamp;
     bool FMemoryMatchesFile = false;
+    // The open team project was made read-only because the user is a guest.
+    bool FReadOnlyForGuest = false;
     // The digest of the file's bytes as last read or written, kept while the
     // memory copy no longer holds them (after a failed write); empty otherwise.
     QByteArray FFileDigest;

@@ -419,7 +419,7 @@ void TProjectHelper::EnterpriseAfterCheckComplete(QObject *AComponent, const TSy
         if (APublishProc)
             APublishProc();
         else
-            UI().Toast(HelperMsg(msgEnterpriseProjectSyncSucceedHint, "Synced successfully."));
+            UI().Toast(HelperMsg(msgEnterpriseProjectSyncSucceedHint, "Sync successfully."));
         EndOperation();
         if (!APublishProc && FManager->CloseProc) {
             FManager->Document()->EnterpriseParams()->IsModified = false;
@@ -656,7 +656,7 @@ void TProjectHelper::AfterMerge(const std::shared_ptr<TSyncRun> &ARun, QBuffer *
         if (ARun->PublishProc)
             ARun->PublishProc();
         else
-            UI().Toast(HelperMsg(msgEnterpriseProjectSyncSucceedHint, "Synced successfully."));
+            UI().Toast(HelperMsg(msgEnterpriseProjectSyncSucceedHint, "Sync successfully."));
     } catch (const std::exception &e) {
         HelperLog()->Error(QStringLiteral("AfterMerge reload ") + ErrorText(e));
         UI().Alert(HelperMsg(msgProjectReloadError, "Reload project exception occurred!"));
