@@ -36,14 +36,11 @@ int main(int argc, char **argv)
     QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", base);
-    // No session bus unless a test starts its own: with none set, the D-Bus
-    // library would fork a bus launcher from this threaded process (which can
-    // hang the child) and the tests would reach the desktop's bus.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + base + "/runtime/no-session-bus");
-    // No request reaches the desktop's own session bus; a test that needs a
-    // bus starts its own.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // No session bus unless a test starts its own: an address that leads
+    // nowhere. Unset, the D-Bus library would fork a bus launcher from this
+    // threaded process (which can hang the child); inherited, the tests would
+    // reach the desktop's own bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + base + "/runtime/no-session-bus");
 
     // A locale with "," as decimal point, if the system has one.
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
