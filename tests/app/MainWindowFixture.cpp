@@ -144,9 +144,14 @@ bool MainWindowFixture::PressCommandKey(const QString &AButton, Qt::Key AKey, Qt
         ADD_FAILURE() << "the window does not offer " << AButton.toStdString();
         return false;
     }
-    // Keys go to the active window. The offscreen platform leaves no window
-    // active once a popup menu has closed, where a desktop gives the focus
-    // back to the window the menu came from.
+    // Keys go to the active window. The offscreen platform activates every
+    // window it shows, popup menus too, and that activation stays queued if
+    // the menu closed before events ran: it would land during the key press
+    // (QTest runs events between Ctrl and the key) and make the closed menu the
+    // active window, so no window shortcut matches. Let it land first. Then,
+    // where the offscreen platform left no window active after a popup, make
+    // the window active again, as a desktop gives the focus back to it.
+    QCoreApplication::processEvents();
     if (QApplication::activeWindow() != Window.get()) {
         Window->activateWindow();
         if (!QTest::qWaitForWindowActive(Window.get())) {
