@@ -182,7 +182,7 @@ void TURLHelper::TEnterpriseURL::Load(const QString &ABase)
 
 void TURLHelper::TEnterpriseURL::LoadWebPages(const QString &AWebSite)
 {
-    FTeamManagerHelper = AWebSite + "/team/manage?sid=%s";
+    FTeamManagerHelper = AWebSite + "/go/to?sid=%s&id=teammanage";
     FTeamHelpURL = AWebSite + "/team/help?sid=%s";
 }
 

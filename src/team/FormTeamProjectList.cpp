@@ -268,6 +268,21 @@ QList<TFrameProjectItemRender::TPart> TFrameProjectItemRender::Parts(const QRect
     return parts;
 }
 
+QFont TFrameProjectItemRender::ButtonFont(const QFont &AFont, const QString &AText, int AWidth)
+{
+    // A caption wider than its button ("Contributors" in its 80 px column)
+    // is drawn a little smaller rather than cut.
+    const int room = AWidth - 4;
+    const int wanted = QFontMetrics(AFont).horizontalAdvance(AText);
+    if (wanted <= room || room <= 0 || AFont.pointSizeF() <= 0)
+        return AFont;
+    QFont f = AFont;
+    f.setPointSizeF(qMax(7.0, AFont.pointSizeF() * room / wanted));
+    while (f.pointSizeF() > 7.0 && QFontMetrics(f).horizontalAdvance(AText) > room)
+        f.setPointSizeF(qMax(7.0, f.pointSizeF() - 0.25));
+    return f;
+}
+
 void TFrameProjectItemRender::Paint(QPainter *APainter, const QRect &ARect) const
 {
     APainter->save();
@@ -307,8 +322,11 @@ void TFrameProjectItemRender::Paint(QPainter *APainter, const QRect &ARect) cons
                 for (const TProjectListButtonDef &b : ProjectListActionButtons)
                     if (part.Name == QLatin1String(b.Name))
                         text = b.Glyph;
+            const QFont kept = APainter->font();
+            APainter->setFont(ButtonFont(kept, text, part.Rect.width()));
             APainter->drawText(part.Rect, Qt::AlignCenter,
                                APainter->fontMetrics().elidedText(text, Qt::ElideRight, part.Rect.width() - 4));
+            APainter->setFont(kept);
         }
     }
     APainter->restore();

@@ -61,6 +61,8 @@ public:
     QList<TPart> Parts(const QRect &ARect) const;
     QString PartText(const QString &AName) const;
     void Paint(QPainter *APainter, const QRect &ARect) const;
+    // The font a button's caption is drawn in: smaller when it would not fit.
+    static QFont ButtonFont(const QFont &AFont, const QString &AText, int AWidth);
     // The shared click handler of the action parts; a disabled or hidden part
     // does nothing.
     void OnButtonClick(TSyncProjectAction AAction);

@@ -105,13 +105,10 @@ TEST_F(MainWindowTeamMembersTest, AnAccountInNoTeamIsToldWhyTheListIsEmpty)
     ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
     bool shown = false;
     auto manage = DriveDialog<TFrm_EnterpriseMemberManager>(shown, [](TFrm_EnterpriseMemberManager *m) {
-        // The list's answer says why; once the account is known to be in no
-        // team, the join form says it instead, and only it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lab_ListNotice->text() == QStringLiteral("You are not in a team."); },
-                                    60000));
+        // The list's answer says why, as a toast; once the account is known
+        // to be in no team, the join form takes the list's place.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return LastMemberToast() == QStringLiteral("You are not in a team."); }, 60000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return m->IsJoinTeamShown() && !m->ProgressVisible(); }, 60000));
-        EXPECT_FALSE(m->Lab_ListNotice->isVisible());
-        EXPECT_TRUE(LastMemberToast().isEmpty()) << "said once: " << LastMemberToast().toStdString();
         EXPECT_FALSE(m->Lst_Members->isVisible());
         EXPECT_TRUE(m->Btn_Close->isVisible());
         Shot(m, "no-team");
@@ -147,8 +144,13 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
         bool invited = false;
         auto invite = DriveDialog<TFormInviteMember>(invited, [](TFormInviteMember *d) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !d->Edt_URL->text().isEmpty(); }, 60000));
+            EXPECT_EQ(d->Tx_PromptInfo->text(),
+                      QStringLiteral("Please copy the invitation link below and send it to the members that you'd like "
+                                     "to invite:"));
             Shot(d, "invitation-link");
+            ClearLastMemberToast();
             brim::test::UserClick(d->Btn_Copy, Qt::LeftButton);
+            EXPECT_EQ(LastMemberToast(), QStringLiteral("Invitation link copied to clipboad."));
             brim::test::UserClick(d->Btn_Cancel, Qt::LeftButton);
         });
         brim::test::UserClick(m->Btn_Invite, Qt::LeftButton);

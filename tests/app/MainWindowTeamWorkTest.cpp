@@ -648,9 +648,8 @@ TEST_F(TeamJoinTest, MyTeamLetsAUserInNoTeamJoinWithTheInvitationLink)
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->IsJoinTeamShown() && !dlg->ProgressVisible(); }, KWait));
         EXPECT_FALSE(dlg->Lst_Members->isVisible());
         EXPECT_FALSE(dlg->Lay_Edit->isVisible());
-        // Only the join form says why the list is empty.
-        EXPECT_FALSE(dlg->Lab_ListNotice->isVisible());
-        EXPECT_TRUE(LastMemberToast().isEmpty()) << LastMemberToast().toStdString();
+        // The list's answer said why, once, as a toast; the join form offers the way in.
+        EXPECT_EQ(LastMemberToast(), QStringLiteral("You are not in a team.")) << LastMemberToast().toStdString();
         // Something that is no invitation is refused before any request.
         ASSERT_TRUE(ClickReachable(dlg->Edt_JoinCode));
         QTest::keyClicks(dlg->Edt_JoinCode, QStringLiteral("no code"));

@@ -107,10 +107,13 @@ TEST_F(TeamContributorsTest, CreatorManagesContributorsButNotHimself)
     EXPECT_FALSE(dlg.Btn_Edit->isEnabled());
     ClickRow(dlg.Lst_Members, 1);
     EXPECT_TRUE(dlg.Btn_Remove->isEnabled());
+    EXPECT_EQ(dlg.Btn_Edit->text(), QStringLiteral("Modify name"));
+    EXPECT_EQ(dlg.Btn_RecentAdd->toolTip(), QStringLiteral("Latest added"));
 
     // Rename through the name dialog; blanks keep OK off.
     dlg.ExecNameDialog = [](TFormSetContributorName &AName) {
         AName.show();
+        EXPECT_EQ(AName.Title(), QStringLiteral("Modify name"));
         AName.Edt_NickName->setText(QStringLiteral("   "));
         EXPECT_FALSE(AName.Btn_Ok->isEnabled());
         AName.Edt_NickName->setText(QStringLiteral(" Bea "));
@@ -146,8 +149,10 @@ TEST_F(TeamContributorsTest, AddDialogOffersOnlyNewContactsAndStaysOnAFailure)
         dlg.SetProjectID(QStringLiteral("p1"));
         dlg.SetAllMemberInfo(&had);
         dlg.show();
+        EXPECT_EQ(dlg.Title(), QStringLiteral("Latest added"));
         EXPECT_EQ(dlg.Lst_Members->count(), 0);
         EXPECT_FALSE(dlg.Txt_NoMember->isHidden());
+        EXPECT_EQ(dlg.Txt_NoMember->text(), QStringLiteral("There are no members to add currently."));
         EXPECT_FALSE(dlg.Btn_Add->isEnabled());
     }
     Requests->Contacts = {ContribInfo(2, "B", "b@team.test", ""), ContribInfo(3, "C", "c@team.test", ""),

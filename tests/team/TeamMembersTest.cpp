@@ -221,11 +221,11 @@ TEST_F(TeamMembersTest, AFailingListLeavesOnlyTheListAndClose)
     ClearLastMemberToast();
     TFrm_EnterpriseMemberManager window;
     window.show();
-    // Said once, where the members would be.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Lab_ListNotice->text() == QStringLiteral("No members for you."); },
-                                60000));
+    // The reason comes as a toast; the list stays as it was, in its place.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LastMemberToast() == QStringLiteral("No members for you."); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() >= 2; }, 60000));
-    EXPECT_TRUE(LastMemberToast().isEmpty()) << LastMemberToast().toStdString();
+    EXPECT_TRUE(window.Lst_Members->isVisible());
+    EXPECT_EQ(window.Lst_Members->count(), 0);
     for (QWidget *w : {window.Lay_CompanyInfo, window.Lay_Edit, window.Lay_Action, window.Lay_Group}) {
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     }
@@ -415,7 +415,7 @@ TEST_F(TeamMembersTest, HelpOpensTheTeamPageWithTheToken)
     TFrm_EnterpriseMemberManager::OpenHelpHook = nullptr;
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith(QStringLiteral("http"))) << opened[0].toStdString();
-    EXPECT_TRUE(opened[0].contains(QStringLiteral("sid=members-token"))) << opened[0].toStdString();
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/go/to?sid=members-token&id=teammanage"))) << opened[0].toStdString();
 }
 
 TEST_F(TeamMembersTest, TheGroupManagerShowsOnlyAcceptedChanges)

@@ -236,6 +236,28 @@ TEST_F(TeamProjectListTest, LocalFilesFirstAndDoubleClickOpensOrDownloads)
     EXPECT_EQ(Window->result(), int(mrOk));
 }
 
+// The contributors button shows its whole caption in its 80 px column.
+TEST_F(TeamProjectListTest, TheContributorsButtonShowsItsWholeCaption)
+{
+    Requests->Projects.push_back([] { return ListTestProject("41", "From A", false, true); });
+    TFormTeamProjectList &w = Open();
+    ASSERT_EQ(w.Lst_Project->count(), 1);
+    TProjectListBoxItem *row = w.Row(0);
+    const QRect rect = w.Lst_Project->visualItemRect(row);
+    bool found = false;
+    for (const auto &part : row->ItemRender()->Parts(rect)) {
+        if (part.Name != QLatin1String("Btn_Team"))
+            continue;
+        found = true;
+        const QString caption = row->ItemRender()->PartText(part.Name);
+        EXPECT_EQ(caption, QStringLiteral("Contributors"));
+        const QFont font = TFrameProjectItemRender::ButtonFont(w.Lst_Project->viewport()->font(), caption, part.Rect.width());
+        EXPECT_EQ(QFontMetrics(font).elidedText(caption, Qt::ElideRight, part.Rect.width() - 4), caption);
+        EXPECT_GE(font.pointSizeF(), 7.0);
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(TeamProjectListTest, ReplaceKeepsTheLocalFileUntilAValidDownloadIsComplete)
 {
     const QByteArray mine = ProjectBytes + QByteArray("local unsynchronised changes");

@@ -47,9 +47,9 @@ void TEnterpriseMemberManagerPresenter::GetEnterpriseMemberList()
             FView->HideProgress();
         }),
         Answer([this](const QString &AText) {
+            // The list stays as it was; the reason comes as a toast.
+            FView->ToastHint(AText.isEmpty() ? MessageStrs[msgEnterpriseMemberGetListFailedHint] : AText);
             FView->SetViewEnable(false);
-            // Said once, where the members would be (a toast there said it twice).
-            FView->ShowListNotice(AText);
             // The overlay stays until another answer hides it; the window
             // keeps Close usable through its own button above the overlay.
             CheckTeamMembership();
@@ -471,13 +471,6 @@ TFrm_EnterpriseMemberManager::TFrm_EnterpriseMemberManager(QWidget *AParent) : T
     Lst_Members->setObjectName(QStringLiteral("Lst_Members"));
     Lst_Members->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(Lst_Members, 1);
-    Lab_ListNotice = new QLabel(ClientArea());
-    Lab_ListNotice->setObjectName(QStringLiteral("Lab_ListNotice"));
-    Lab_ListNotice->setAlignment(Qt::AlignCenter);
-    Lab_ListNotice->setWordWrap(true);
-    Lab_ListNotice->setStyleSheet(QStringLiteral("color:#8C8C8C;font-size:14px;"));
-    Lab_ListNotice->hide();
-    layout->addWidget(Lab_ListNotice, 1);
 
     // Shown instead of the list to a user in no team.
     Lay_Join = new QWidget(ClientArea());
@@ -601,8 +594,6 @@ void TFrm_EnterpriseMemberManager::ShowJoinTeam(bool AShow)
     if (AShow) {
         HideProgress();
         Lst_Members->hide();
-        // The join form says why the list is empty.
-        Lab_ListNotice->hide();
         Lay_Join->show();
         Edt_JoinCode->setFocus();
         return;
@@ -902,13 +893,6 @@ void TFrm_EnterpriseMemberManager::SetViewEnable(bool AEnable)
     Lay_Edit->hide();
     Lay_Action->hide();
     Lay_Group->hide();
-}
-
-void TFrm_EnterpriseMemberManager::ShowListNotice(const QString &AText)
-{
-    Lab_ListNotice->setText(AText.isEmpty() ? MessageStrs[msgEnterpriseMemberGetListFailedHint] : AText);
-    Lst_Members->hide();
-    Lab_ListNotice->show();
 }
 
 void TFrm_EnterpriseMemberManager::ShowCompanyInfo()

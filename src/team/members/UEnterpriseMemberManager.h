@@ -38,8 +38,6 @@ public:
     // The signed-in user is in no team: the window offers to join one with
     // the invitation link or code (AShow), or leaves that for the team.
     virtual void ShowJoinTeam(bool AShow) = 0;
-    // Says in the list why it stays empty (the member list could not be loaded).
-    virtual void ShowListNotice(const QString &AText) = 0;
 };
 
 class TEnterpriseMemberManagerPresenter
@@ -171,7 +169,6 @@ public:
     void SetViewEnable(bool AEnable) override;
     void ShowJoinTeam(bool AShow) override;
     bool IsJoinTeamShown() const;
-    void ShowListNotice(const QString &AText) override;
 
     TEnterpriseMemberManagerPresenter *Presenter() const { return FPresenter.get(); }
     TMemberListBoxItem *Row(int AIndex) const;
@@ -189,8 +186,6 @@ public:
     QWidget *Lay_Group = nullptr;
     QComboBox *Cmb_Group = nullptr;
     QListWidget *Lst_Members = nullptr;
-    // In the list's place when the list could not be loaded: why.
-    QLabel *Lab_ListNotice = nullptr;
     QWidget *Lay_Edit = nullptr;
     QPushButton *Btn_Remove = nullptr;
     QPushButton *Btn_Invite = nullptr;
