@@ -20,6 +20,9 @@
 #include "team/members/UEnterpriseProjectContributors.h"
 #include "libs/vxlib/kit/UBrimHints.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -273,13 +276,16 @@ QFont TFrameProjectItemRender::ButtonFont(const QFont &AFont, const QString &ATe
     // A caption wider than its button ("Contributors" in its 80 px column)
     // is drawn a little smaller rather than cut.
     const int room = AWidth - 4;
-    const int wanted = QFontMetrics(AFont).horizontalAdvance(AText);
-    if (wanted <= room || room <= 0 || AFont.pointSizeF() <= 0)
+    const auto cut = [&](const QFont &AFontOf) {
+        return QFontMetrics(AFontOf).elidedText(AText, Qt::ElideRight, room) != AText;
+    };
+    if (room <= 0 || !cut(AFont))
         return AFont;
+    // Shrink in steps down to a size that still reads (9 px).
     QFont f = AFont;
-    f.setPointSizeF(qMax(7.0, AFont.pointSizeF() * room / wanted));
-    while (f.pointSizeF() > 7.0 && QFontMetrics(f).horizontalAdvance(AText) > room)
-        f.setPointSizeF(qMax(7.0, f.pointSizeF() - 0.25));
+    int px = QFontInfo(AFont).pixelSize();
+    while (px > 9 && cut(f))
+        f.setPixelSize(--px);
     return f;
 }
 

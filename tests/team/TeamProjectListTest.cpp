@@ -253,7 +253,7 @@ TEST_F(TeamProjectListTest, TheContributorsButtonShowsItsWholeCaption)
         EXPECT_EQ(caption, QStringLiteral("Contributors"));
         const QFont font = TFrameProjectItemRender::ButtonFont(w.Lst_Project->viewport()->font(), caption, part.Rect.width());
         EXPECT_EQ(QFontMetrics(font).elidedText(caption, Qt::ElideRight, part.Rect.width() - 4), caption);
-        EXPECT_GE(font.pointSizeF(), 7.0);
+        EXPECT_GE(QFontInfo(font).pixelSize(), 9);
     }
     EXPECT_TRUE(found);
 }
