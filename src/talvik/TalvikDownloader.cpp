@@ -100,9 +100,8 @@ void TDownloader::DoDownload()
     } catch (const std::exception &e) {
         const QString info = QString::fromUtf8(e.what());
         SetErrorText(info);
-        if (!FIsCancel)
-            TLogger::GetInstance()->Error(QStringLiteral("Download error. URL = ") + RedactURL(URL())
-                                          + QStringLiteral(" info = ") + info);
+        TLogger::GetInstance()->Error(QStringLiteral("Download error. URL = ") + RedactURL(URL())
+                                      + QStringLiteral(" info = ") + info);
         FIsWorking = false;
         DispatchFailed();
     }

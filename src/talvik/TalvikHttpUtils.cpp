@@ -646,9 +646,7 @@ void THttpRequest::Execute()
             kind = hEConnectionFailed;
         const QString info = QString::fromUtf8(e.what());
         SetErrorText(info);
-        if (!FIsCancel)
-            LogError(QStringLiteral("HttpRequest error. URL = ") + RedactURL(URL()) + QStringLiteral(" info = ")
-                     + info);
+        LogError(QStringLiteral("HttpRequest error. URL = ") + RedactURL(URL()) + QStringLiteral(" info = ") + info);
         FreeClientRequest();
         DispatchError(kind);
     }

@@ -427,6 +427,16 @@ void DeleteDirectory(const QString &dir, bool recursive, bool removeSelf)
         RaiseIo(QStringLiteral("Cannot remove folder ") + dir, SysMessage());
 }
 
+QDateTime FileCreationTime(const QFileInfo &AFile)
+{
+    const QDateTime born = AFile.birthTime();
+    if (born.isValid())
+        return born;
+    // Without a recorded birth the last status change is the nearest: unlike
+    // the last write it is never carried over from an archive or a copy.
+    return AFile.metadataChangeTime();
+}
+
 void DeleteExpiredFiles(const QString &dir, int days,
                         const std::function<bool(const QString &)> &filter)
 {
@@ -437,9 +447,7 @@ void DeleteExpiredFiles(const QString &dir, int days,
     for (const QFileInfo &fi : entries) {
         if (IsRealDir(fi))
             continue;
-        // The last write is the age that can be trusted here: not every file
-        // system records a creation time, and a file written lately is in use.
-        const qint64 ageDays = fi.lastModified().secsTo(now) / 86400;
+        const qint64 ageDays = FileCreationTime(fi).secsTo(now) / 86400;
         if (ageDays >= days && (!filter || filter(fi.filePath())))
             DeleteFile(fi.filePath(), true);
     }

@@ -5,6 +5,8 @@
 // assertions and the helpers that raise the framework's exceptions.
 #include "talvik/TalvikError.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QList>
 #include <QPoint>
 #include <QPointF>
@@ -107,6 +109,9 @@ void DeleteFile(const QString &fileName, bool raiseError = false);
 // Deletes the files of the folder (failures raise); with recursive every
 // sub-folder as a whole; with removeSelf the folder itself.
 void DeleteDirectory(const QString &dir, bool recursive = true, bool removeSelf = true);
+// When the file came into being here: its birth time where the file system
+// keeps one, else its last status change.
+QDateTime FileCreationTime(const QFileInfo &AFile);
 // Deletes files at least `days` whole days old (by creation time) in the
 // folder tree, only those the filter accepts when one is given, and removes
 // sub-folders left empty. The folder itself stays.

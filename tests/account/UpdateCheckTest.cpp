@@ -9,6 +9,9 @@
 #include "pcommon/update/FormUpdate.h"
 #include "pcommon/update/UUpdateManager.h"
 #include "platform/ShellLauncher.h"
+#include "resources/UPlatform.h"
+#include "resources/UURLHelper.h"
+#include "support/ServiceStandIn.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -221,6 +224,31 @@ TEST_F(UpdateCheckTest, AFailedDownloadLeadsOnlyToAWebPage)
         EXPECT_EQ(barAtError, 0) << "nothing was downloaded, whatever came back";
         EXPECT_EQ(UpdateOpened(), c.Opened) << c.Page.toStdString();
     }
+}
+
+// The check names the product, its version, platform, the machine's
+// addresses, the client version and the architecture, in that order.
+TEST_F(UpdateCheckTest, TheCheckCarriesTheMachineAddresses)
+{
+    ServiceStandIn standIn;
+    ASSERT_TRUE(standIn.Start());
+    SetServiceSettingsProvider([&standIn] {
+        ::TServiceSettings s;
+        s.InternationalApiHost = standIn.BaseURL();
+        return s;
+    });
+    TURLHelper::LoadURLs(mslEnglish);
+    GetAppOption()->Update.IsCheckUpdate = true;
+    RunCheck(true); // at start-up a failed check stays silent
+    ASSERT_EQ(standIn.Count(), 1);
+    const TRecordedRequest &r = standIn.Last();
+    EXPECT_EQ(r.Path, QStringLiteral("/v6/software/checkNewerVersionForBrimupV2"));
+    QStringList names = r.QueryNames();
+    names.removeAll(QStringLiteral("system"));
+    names.removeAll(QStringLiteral("lang"));
+    EXPECT_EQ(names, (QStringList{"name", "version", "platform", "mac", "clientversion", "architecture"}));
+    EXPECT_EQ(r.QueryValue(QStringLiteral("mac")), UPlatform::GetPlatform()->GetMacAddress());
+    EXPECT_EQ(Manager->UpdateForm(), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ServiceCore.h"
 #include "ServiceHttp.h"
 #include "ServiceStore.h"
+#include "resources/UPlatform.h"
 #include "resources/UURLHelper.h"
 #include "support/ServiceStandIn.h"
 #include "talvik/TalvikEncryptUtils.h"
@@ -273,13 +274,53 @@ TEST_F(UserManagerServiceTest, NetworkFailureKeepsWorkingOfflineAndCountsForRand
             if (part.Name == "rand")
                 rands << QString::fromUtf8(part.Body);
     EXPECT_EQ(rands, (QStringList{"0", "0", "1", "1"}));
-    // No hardware identifier and no password goes with an automatic login.
-    for (const auto &r : unreachable.Requests())
+    // An automatic login sends the machine's addresses but never a password.
+    const QByteArray mac = UPlatform::GetPlatform()->GetMacAddress().toUtf8();
+    for (const auto &r : unreachable.Requests()) {
+        QList<QByteArray> names;
         for (const auto &part : r.Parts()) {
-            EXPECT_TRUE(part.Name != "mac" && part.Name != "password") << part.Name.toStdString();
+            names << part.Name;
+            EXPECT_NE(part.Name, "password");
+            if (part.Name == "mac")
+                EXPECT_EQ(part.Body, mac);
         }
+        EXPECT_EQ(names.count("mac"), 1);
+    }
     EXPECT_TRUE(unreachable.Last().Header("Authorization").startsWith("Bearer "));
     EXPECT_FALSE(unreachable.Last().QueryNames().contains(QStringLiteral("Token")));
+}
+
+TEST_F(UserManagerServiceTest, LoginAndRegistrationSendTheMachineAddresses)
+{
+    brim::test::ServiceStandIn standIn;
+    ASSERT_TRUE(standIn.Start());
+    SetServiceSettingsProvider([&standIn] {
+        ::TServiceSettings s;
+        s.InternationalApiHost = standIn.BaseURL();
+        return s;
+    });
+    TURLHelper::LoadURLs(mslEnglish);
+    EXPECT_FALSE(Send(false, QStringLiteral("mac@brimlake.test"), QStringLiteral("secret-1")).Ok);
+    EXPECT_FALSE(Send(true, QStringLiteral("mac@brimlake.test"), QStringLiteral("secret-1")).Ok);
+    ASSERT_EQ(standIn.Count(), 2);
+    // The form fields in the order the service lists them; the signature follows.
+    const QList<QPair<QString, QList<QByteArray>>> expected{
+        {QStringLiteral("/v6/user/login"), {"account", "email", "password", "mac", "platform", "rand"}},
+        {QStringLiteral("/v6/user/register"), {"name", "experience", "profession", "email", "password", "mac", "platform"}},
+    };
+    const QByteArray mac = UPlatform::GetPlatform()->GetMacAddress().toUtf8();
+    for (int i = 0; i < 2; ++i) {
+        const auto &r = standIn.Requests()[size_t(i)];
+        EXPECT_EQ(r.Path, expected[i].first);
+        QList<QByteArray> names;
+        for (const auto &part : r.Parts()) {
+            if (part.Name != "nonceStr" && part.Name != "sign")
+                names << part.Name;
+            if (part.Name == "mac")
+                EXPECT_EQ(part.Body, mac) << r.Path.toStdString();
+        }
+        EXPECT_EQ(names, expected[i].second) << r.Path.toStdString();
+    }
 }
 
 // The service in this process with a clock of the test's own, so that a

@@ -302,7 +302,9 @@ TEST_F(MainWindowViewTest, StartPageShowsOnFirstShowWithTheRecentProjects)
     THistoryProjectManager::Instance()->CleanAll();
 }
 
-TEST(TempCleanupTest, RemovesWeekOldFilesAndEmptiedFolders)
+// A file's age counts from when it was made here, not from its last write:
+// pictures unpacked from a project keep their stored times but are in use.
+TEST(TempCleanupTest, AgeCountsFromCreationAndEmptiedFoldersGo)
 {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("temp"));
@@ -310,27 +312,31 @@ TEST(TempCleanupTest, RemovesWeekOldFilesAndEmptiedFolders)
     struct Entry
     {
         const char *Path;
-        int AgeDays;
-        bool Kept;
+        int WrittenDaysAgo;
     } entries[] = {
-        {"old.png", 8, false},     {"week.png", 7, false},         {"new.png", 6, true},
-        {"a/b/old.txt", 30, false}, {"a/keep/new.txt", 1, true},     {"c/old.bin", 10, false},
+        {"old.png", 8}, {"week.png", 7}, {"new.png", 0}, {"a/b/old.txt", 30}, {"a/keep/new.txt", 1},
     };
     for (const Entry &e : entries) {
         const QString p = root + QLatin1Char('/') + QLatin1String(e.Path);
         ASSERT_TRUE(brim::test::WriteFile(p, "x"));
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(now.addDays(-e.AgeDays).addSecs(-60), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(f.setFileTime(now.addDays(-e.WrittenDaysAgo).addSecs(-60), QFileDevice::FileModificationTime));
     }
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/c/empty")));
     TFrm_Main::DeleteOldFiles(root, 7);
     for (const Entry &e : entries) {
-        EXPECT_EQ(QFile::exists(root + QLatin1Char('/') + QLatin1String(e.Path)), e.Kept) << e.Path;
+        EXPECT_TRUE(QFile::exists(root + QLatin1Char('/') + QLatin1String(e.Path))) << e.Path;
     }
-    EXPECT_FALSE(QDir(root + QStringLiteral("/a/b")).exists());
-    EXPECT_FALSE(QDir(root + QStringLiteral("/c")).exists());
-    EXPECT_TRUE(QDir(root + QStringLiteral("/a/keep")).exists());
+    EXPECT_FALSE(QDir(root + QStringLiteral("/c")).exists()); // nothing left in it
+    // Everything made at least zero days ago goes, with the folders it empties.
+    TFrm_Main::DeleteOldFiles(root, 0);
+    for (const Entry &e : entries) {
+        EXPECT_FALSE(QFile::exists(root + QLatin1Char('/') + QLatin1String(e.Path))) << e.Path;
+    }
+    EXPECT_FALSE(QDir(root + QStringLiteral("/a")).exists());
     EXPECT_TRUE(QDir(root).exists());
+    EXPECT_TRUE(QDir(root).isEmpty());
     // A missing folder is no error.
     TFrm_Main::DeleteOldFiles(root + QStringLiteral("/nowhere"), 7);
 }

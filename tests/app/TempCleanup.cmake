@@ -1,25 +1,30 @@
 # Starts the application under a virtual X display with a private data folder
-# whose temp folder holds files of different ages, lets it quit on its own,
-# and checks that the last instance removed the week-old files only.
+# whose temp folder holds files made just now, some with last writes days
+# back, and an empty nested folder; lets it quit on its own, and checks that
+# the last instance cleaned the folder by creation time: the files are too
+# young to go, the emptied folders went.
 include(${CMAKE_CURRENT_LIST_DIR}/AppRun.cmake)
 set(data "${WORK_DIR}/temp-cleanup-data")
 set(project "${data}/projects/Cleanup.bl")
 brim_new_project_in("${data}" "${project}")
 set(temp "${data}/Brimlake2/temp")
+file(REMOVE_RECURSE "${temp}")
 file(MAKE_DIRECTORY "${temp}/nested/deeper")
-file(WRITE "${temp}/old.png" "old")
-file(WRITE "${temp}/nested/deeper/old.txt" "old")
+file(WRITE "${temp}/unpacked.png" "unpacked")
+file(WRITE "${temp}/kept/unpacked.txt" "unpacked")
 file(WRITE "${temp}/fresh.png" "fresh")
-execute_process(COMMAND touch -d "8 days ago" "${temp}/old.png" "${temp}/nested/deeper/old.txt" RESULT_VARIABLE touch_rc)
+execute_process(COMMAND touch -d "8 days ago" "${temp}/unpacked.png" "${temp}/kept/unpacked.txt" RESULT_VARIABLE touch_rc)
 if(NOT touch_rc EQUAL 0)
-  message(FATAL_ERROR "cannot age the fixture files")
+  message(FATAL_ERROR "cannot set the last write of the fixture files")
 endif()
 brim_run_app("${data}" tempcleanup "${project}" "${WORK_DIR}/screenshots/temp-cleanup.png")
-foreach(gone "old.png" "nested/deeper/old.txt" "nested/deeper")
+foreach(gone "nested/deeper" "nested")
   if(EXISTS "${temp}/${gone}")
-    message(FATAL_ERROR "${gone} was left in the temp folder")
+    message(FATAL_ERROR "the emptied folder ${gone} was left in the temp folder")
   endif()
 endforeach()
-if(NOT EXISTS "${temp}/fresh.png")
-  message(FATAL_ERROR "a new file of the temp folder was removed")
-endif()
+foreach(kept "unpacked.png" "kept/unpacked.txt" "fresh.png")
+  if(NOT EXISTS "${temp}/${kept}")
+    message(FATAL_ERROR "${kept}, made just now, was removed from the temp folder")
+  endif()
+endforeach()

@@ -1,5 +1,6 @@
 // Requests to the product's web service, run against the stand-in server.
 #include "resources/UHttpUtilsEx.h"
+#include "support/LogCollect.h"
 #include "support/ServiceStandIn.h"
 #include "support/TestSupport.h"
 #include "support/Socks5StandIn.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using brim::test::ServiceStandIn;
+using brim::test::TLogCollect;
 using brim::test::TRecordedRequest;
 using brim::test::TStandInReply;
 
@@ -455,6 +457,7 @@ TEST_F(RequestTest, CancelledRequestWithoutAutoReleaseStaysForItsCaller)
         r.Hang = true;
         return r;
     });
+    TLogCollect collect;
     int calls = 0;
     auto request = std::make_unique<THttpRequest>(Url("/v6/hang"));
     request->SetAutoRelease(false);
@@ -468,6 +471,9 @@ TEST_F(RequestTest, CancelledRequestWithoutAutoReleaseStaysForItsCaller)
     QTest::qWait(20);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(request->IsCancel());
+    // A cancelled request fails like any other: its line is in the log.
+    const QString all = collect.All();
+    EXPECT_TRUE(all.contains("Error: HttpRequest error. URL = " + Url("/v6/hang") + " info = ")) << all.toStdString();
     request.reset();
 }
 
@@ -538,27 +544,11 @@ TEST_F(RequestTest, RequestHeadersPassExceptTheUserAgent)
 
 TEST_F(RequestTest, ErrorLogLineCarriesNoToken)
 {
-    // Collects what the request layer writes to the application log.
-    class TCollect : public TAppender
-    {
-    public:
-        void DoAppend(const TLoggingEvent *AEvent) override
-        {
-            std::lock_guard lock(Lock);
-            Lines << AEvent->Level()->ToString() + ": " + AEvent->Msg();
-        }
-        std::mutex Lock;
-        QStringList Lines;
-    };
-    auto collect = std::make_shared<TCollect>();
-    collect->SetName(QStringLiteral("request-test"));
-    TLogger::GetInstance()->AddAppender(collect);
+    TLogCollect collect;
     TCallLog log;
     Call(nullptr, "/v6/nowhere?Token=tok-42&x=1", log)->Get();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Codes.isEmpty(); }, 60000));
-    TLogger::GetInstance()->RemoveAppender(QStringLiteral("request-test"));
-    std::lock_guard lock(collect->Lock);
-    const QString all = collect->Lines.join('\n');
+    const QString all = collect.All();
     EXPECT_TRUE(all.contains("HttpRequest error. URL = " + Url("/v6/nowhere") + " info = http response code = 404"))
         << all.toStdString();
     EXPECT_FALSE(all.contains("tok-42"));

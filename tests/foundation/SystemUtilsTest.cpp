@@ -399,7 +399,9 @@ TEST_F(FolderTest, DeleteFileAndDirectory)
 
 TEST_F(FolderTest, DeleteExpiredFilesSizesAndListing)
 {
-    const auto age = [&](const QString &rel, int days) {
+    // A last write far back says nothing of a file's age: files unpacked or
+    // copied with their times kept were made just now.
+    const auto backdate = [&](const QString &rel, int days) {
         QFile f(P(rel));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-days), QFileDevice::FileModificationTime));
@@ -409,10 +411,12 @@ TEST_F(FolderTest, DeleteExpiredFilesSizesAndListing)
     ASSERT_TRUE(WriteFile(P(QStringLiteral("t/new.log")), "123"));
     ASSERT_TRUE(WriteFile(P(QStringLiteral("t/sub/old.log")), "1"));
     ASSERT_TRUE(WriteFile(P(QStringLiteral("t/sub2/new.log")), "1"));
-    age(QStringLiteral("t/old.log"), 8);
-    age(QStringLiteral("t/old.keep"), 8);
-    age(QStringLiteral("t/sub/old.log"), 30);
-    age(QStringLiteral("t/new.log"), 6);
+    backdate(QStringLiteral("t/old.log"), 8);
+    backdate(QStringLiteral("t/old.keep"), 8);
+    backdate(QStringLiteral("t/sub/old.log"), 30);
+    const QFileInfo backdated(P(QStringLiteral("t/sub/old.log")));
+    ASSERT_LT(backdated.lastModified(), QDateTime::currentDateTime().addDays(-29));
+    EXPECT_LT(qAbs(FileCreationTime(backdated).secsTo(QDateTime::currentDateTime())), 3600);
 
     EXPECT_EQ(GetDirectorySize(P(QStringLiteral("t")), false), 9);
     EXPECT_EQ(GetDirectorySize(P(QStringLiteral("t")), true), 11);
@@ -425,13 +429,20 @@ TEST_F(FolderTest, DeleteExpiredFilesSizesAndListing)
     EXPECT_EQ(GetFilesByExt(P(QStringLiteral("t")), QString()).size(), 3);
     EXPECT_TRUE(GetFilesByExt(P(QStringLiteral("nope")), QString()).isEmpty());
 
-    DeleteExpiredFiles(P(QStringLiteral("t")), 7,
+    // Made today: not a whole day old, whatever their last write says.
+    for (const int days : {1, 7}) {
+        DeleteExpiredFiles(P(QStringLiteral("t")), days);
+        for (const char *rel : {"t/old.log", "t/old.keep", "t/new.log", "t/sub/old.log", "t/sub2/new.log"})
+            EXPECT_TRUE(QFileInfo::exists(P(QString::fromLatin1(rel)))) << rel << " at " << days;
+    }
+    // Zero days takes every file the filter accepts and the folders it empties.
+    DeleteExpiredFiles(P(QStringLiteral("t")), 0,
                        [](const QString &f) { return f.endsWith(QLatin1String(".log")); });
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("t/old.log"))));
+    EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("t/new.log"))));
     EXPECT_TRUE(QFileInfo::exists(P(QStringLiteral("t/old.keep")))); // refused by the filter
-    EXPECT_TRUE(QFileInfo::exists(P(QStringLiteral("t/new.log"))));
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("t/sub")))); // emptied and removed
-    EXPECT_TRUE(QFileInfo::exists(P(QStringLiteral("t/sub2/new.log"))));
+    EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("t/sub2"))));
     DeleteExpiredFiles(P(QStringLiteral("t")), 0);
     EXPECT_TRUE(QFileInfo(P(QStringLiteral("t"))).isDir()); // never the folder itself
     EXPECT_TRUE(QDir(P(QStringLiteral("t"))).isEmpty());

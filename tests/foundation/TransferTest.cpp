@@ -1,5 +1,6 @@
 // Downloads and uploads against the stand-in server.
 #include "resources/UHttpUtilsEx.h"
+#include "support/LogCollect.h"
 #include "support/ServiceStandIn.h"
 #include "support/TestSupport.h"
 #include "talvik/TalvikDownloader.h"
@@ -130,6 +131,7 @@ TEST_F(TransferTest, DownloadCancelledDuringTheTransferReportsNothingAndWritesNo
         r.Hang = true;
         return r;
     });
+    brim::test::TLogCollect log;
     TOutcome outcome;
     auto *owner = new QObject;
     auto *d = new TFileDownloader(Url("/files/stalled"));
@@ -142,6 +144,9 @@ TEST_F(TransferTest, DownloadCancelledDuringTheTransferReportsNothingAndWritesNo
     ASSERT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
     EXPECT_FALSE(outcome.Ended());
     EXPECT_TRUE(Entries().isEmpty());
+    // Reported to nobody, but the failure is in the log like any other.
+    EXPECT_TRUE(log.All().contains("Error: Download error. URL = " + Url("/files/stalled") + " info = "))
+        << log.All().toStdString();
 }
 
 TEST_F(TransferTest, TargetThatCannotBeReplacedGoesToTheNextFreeName)

@@ -7,6 +7,7 @@
 #include "pcommon/language/UMessageID.h"
 #include "resources/UAppUtils.h"
 #include "resources/UHttpUtilsEx.h"
+#include "resources/UPlatform.h"
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikDownloader.h"
 #include "talvik/TalvikError.h"
@@ -772,6 +773,7 @@ void TUserManager::SendLogin(QObject *AOwner, std::function<TUserInfo *()> AUser
         request->AddFormHeader(QStringLiteral("password"), user->Password(), FhText);
     else
         UHttpUtilsEx::AddTokenHeader(request, user->SID());
+    request->AddFormHeader(QStringLiteral("mac"), UPlatform::GetPlatform()->GetMacAddress(), FhText);
     request->AddFormHeader(QStringLiteral("platform"), GetPlatformName(), FhText);
     request->AddFormHeader(QStringLiteral("rand"), QString::number(user->RandCount() / 2), FhText);
     request->AddFreeNotifySelf(AOwner ? AOwner : this);
@@ -837,6 +839,7 @@ void TUserManager::RegisterRequest(QObject *AOwner, TUserInfo *AUserInfo, TLogin
     request->AddFormHeader(QStringLiteral("profession"), AUserInfo->WorkPost(), FhText);
     request->AddFormHeader(QStringLiteral("email"), AUserInfo->Email(), FhText);
     request->AddFormHeader(QStringLiteral("password"), AUserInfo->Password(), FhText);
+    request->AddFormHeader(QStringLiteral("mac"), UPlatform::GetPlatform()->GetMacAddress(), FhText);
     request->AddFormHeader(QStringLiteral("platform"), GetPlatformName(), FhText);
     if (!ACode.isEmpty())
         request->AddFormHeader(QStringLiteral("code"), ACode, FhText);

@@ -8,6 +8,7 @@
 #include "pcommon/update/FrameMinorVersionUpdate.h"
 #include "resources/UAppUtils.h"
 #include "resources/UHttpUtilsEx.h"
+#include "resources/UPlatform.h"
 #include "resources/UURLHelper.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikHttpUtils.h"
@@ -204,11 +205,12 @@ void TUpdateManager::CheckUpdateRequest(bool IsLunchCheck)
 {
     ++FCheckCount;
     const QString version = GetServiceSettings().ClientVersion;
-    // No computer address goes with the check: the service needs none.
     const THeaderParams params{
         UHttpUtilsEx::MakeHeaderParam(QStringLiteral("name"), QStringLiteral("Brimlake")),
         UHttpUtilsEx::MakeHeaderParam(QStringLiteral("version"), version),
         UHttpUtilsEx::MakeHeaderParam(QStringLiteral("platform"), QStringLiteral("linux")),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("mac"), UPlatform::GetPlatform()->GetMacAddress()),
+        UHttpUtilsEx::MakeHeaderParam(QStringLiteral("clientversion"), version),
         UHttpUtilsEx::MakeHeaderParam(QStringLiteral("architecture"),
                                       UpdateArchitectureName(QSysInfo::currentCpuArchitecture())),
     };
