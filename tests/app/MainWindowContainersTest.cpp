@@ -9,6 +9,7 @@
 #include "components/basic/UBrimComContainers.h"
 #include "components/basic/UBrimComExtsButton.h"
 #include "components/basic/UBrimComRapid.h"
+#include "components/basic/UBrimContentPanel.h"
 #include "components/basic/UBrimCompositeComs.h"
 #include "components/basic/UBrimStackPanel.h"
 #include "components/core/UBrimFactory.h"
@@ -30,7 +31,9 @@
 #include "vx/VxWait.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QGraphicsView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -273,6 +276,83 @@ TEST_F(MainWindowContainersTest, AClickInsideOrOnTheFrameOfAnEmptyPanelSelectsIt
         // Selected alone, the empty panel says how to fill it.
         EXPECT_EQ(static_cast<TBrimPanel *>(panel)->CurrentHint(), QStringLiteral("Double click here to edit"));
     }
+}
+
+// A new content panel's empty item asks for a page through the link point.
+TEST_F(MainWindowContainersTest, ANewContentPanelAsksForALinkPointToItsPage)
+{
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("ContentPanel"),
+                               View()->mapFromScene(W->RootGroup()->LocalToAbsolute(QPointF(200, 200)))));
+    TBrimContentPanel *panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (TBrimComponent *c : W->RootGroup()->Items())
+            if (auto *p = dynamic_cast<TBrimContentPanel *>(c))
+                panel = p;
+        return panel != nullptr;
+    }, 60000));
+    auto *item = dynamic_cast<TBrimScrollArea *>(panel->SelectedItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->Visible());
+    EXPECT_EQ(item->CurrentHint(), QStringLiteral("Drag \"link point\" to a target page and set it as content."));
+}
+
+
+
+// An image carousel may not become a repeater: selected by a click, the
+// toolbar's button and the canvas menu no longer offer the conversion, which
+// they offered for the shape selected before it.
+TEST_F(MainWindowContainersTest, AnImageCarouselIsNotOfferedForARepeater)
+{
+    TBrimComponent *shape = Window->InsertComFromLibrary(QStringLiteral("Shape"), false, 40, 40);
+    TBrimComponent *carousel = Window->InsertComFromLibrary(QStringLiteral("ImageCarousel"), false, 300, 300);
+    ASSERT_TRUE(shape && carousel);
+    W->ActiveGroup()->SelNone(true);
+    QWidget *button = Window->Control(QStringLiteral("Btn_TransToRepeater"));
+    ASSERT_TRUE(button && button->isVisible());
+    QAction *convert = Window->Action(QStringLiteral("Act_TranstoRepeater"));
+    const int before = static_cast<int>(W->RootGroup()->Items().size());
+
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(shape, QPointF(20, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{shape}; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 60000));
+
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(carousel, QPointF(60, 50)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{carousel}; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isEnabled(); }, 60000));
+
+    // With pictures chosen by a double click it is still refused.
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const Qt::GlobalColor colour : {Qt::blue, Qt::red}) {
+        QImage picture(40, 30, QImage::Format_ARGB32);
+        picture.fill(colour);
+        paths << dir.filePath(QStringLiteral("p%1.png").arg(paths.size()));
+        ASSERT_TRUE(picture.save(paths.last()));
+    }
+    RegisterCarouselPictureChooser([&](int, const QStringList &, int) { return TCarouselPictureChoice{true, paths, 0}; });
+    brim::test::UserDClick(Port(), Qt::LeftButton, {}, ViewPoint(carousel, QPointF(60, 50)));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(carousel, QPointF(60, 50)));
+    RegisterCarouselPictureChooser(nullptr);
+    auto *group = static_cast<TBrimGroup *>(carousel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return group->Items().size() == 2; }, 60000));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(shape, QPointF(20, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{shape}; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 60000));
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(carousel, QPointF(60, 50)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{carousel}; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isEnabled(); }, 60000));
+
+    // The canvas menu of the carousel has no entry for it.
+    QMenu *menu = Window->Menu(QStringLiteral("Pop_coms"));
+    ASSERT_NE(menu, nullptr);
+    // As the window system delivers it: press, context menu, release.
+    ASSERT_TRUE(brim::test::UserClickThroughWindow(Port(), Qt::RightButton, ViewPoint(carousel, QPointF(60, 50))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 60000));
+    EXPECT_TRUE(menu->actions().contains(convert));
+    EXPECT_FALSE(convert->isVisible());
+    menu->close();
+    EXPECT_EQ(static_cast<int>(W->RootGroup()->Items().size()), before);
+    EXPECT_EQ(W->RootGroup()->SelItems(), QList<TBrimComponent *>{carousel});
 }
 
 } // namespace

@@ -313,7 +313,13 @@ TEST_F(ScrollComsTest, AbsoluteContentSizesTheViewportAndTheLayer)
     auto *area = Create<TBrimScrollArea>("ScrollArea", QPointF(0, 0));
     area->SetSize(300, 300);
     ASSERT_NE(area->ViewPort(), nullptr);
-    EXPECT_EQ(area->PromptTextWhenEmpty(), MessageStrs[msgLinkDragContentPanelPrompt]);
+    EXPECT_EQ(area->PromptTextWhenEmpty(), QStringLiteral("Drag \"link point\" to a target page and set it as content."));
+    EXPECT_EQ(area->CurrentHint(), area->PromptTextWhenEmpty());
+    // An empty text given to it stands for the same prompt.
+    area->SetPromptTextWhenEmpty(QStringLiteral("Checkout"));
+    EXPECT_EQ(area->CurrentHint(), QStringLiteral("Checkout"));
+    area->SetPromptTextWhenEmpty(QString());
+    EXPECT_EQ(area->CurrentHint(), QStringLiteral("Drag \"link point\" to a target page and set it as content."));
     TBrimScrollViewPort *vp = area->ViewPort();
     vp->SetImmediatelyResolveChildNodes(true);
     vp->SetEditMode(emNormal);

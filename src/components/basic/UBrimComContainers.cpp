@@ -455,14 +455,21 @@ void TBrimScrollArea::DoSetIsShowInParent(bool AValue)
         FScrollLayer->SetVisible(IsShowInParent());
 }
 
+QString TBrimScrollArea::CurrentHint() const
+{
+    if (!IsDrawingEditingAids() || TAppRuntimeOptions::IsTrue(QStringLiteral("isLinkDraging")))
+        return QString();
+    return FPromptTextWhenEmpty;
+}
+
 void TBrimScrollArea::DrawCom(TCanvas &Canvas)
 {
     TBrimPanelGroupBase::DrawCom(Canvas);
     if (!IsDrawingEditingAids())
         return;
-    if (!TAppRuntimeOptions::IsTrue(QStringLiteral("isLinkDraging")))
-        DrawContainerHint(Canvas, LocalRect().adjusted(10, 10, -10, -10), FPromptTextWhenEmpty, GetColor(),
-                          AbsoluteOpacity());
+    const QString hint = CurrentHint();
+    if (!hint.isEmpty())
+        DrawContainerHint(Canvas, LocalRect().adjusted(10, 10, -10, -10), hint, GetColor(), AbsoluteOpacity());
     DrawDashedFrame(Canvas, LocalRect(), AbsoluteOpacity());
 }
 

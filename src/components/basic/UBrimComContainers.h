@@ -115,6 +115,8 @@ public:
     void SetContentLayout(TBrimContentLayout AValue);
     const QString &PromptTextWhenEmpty() const { return FPromptTextWhenEmpty; }
     void SetPromptTextWhenEmpty(const QString &AValue);
+    // The prompt painted now ("" when none).
+    QString CurrentHint() const;
 
     // Creates the viewport's stored children once (preview).
     void LoadContent();
