@@ -274,7 +274,8 @@ bool TFrm_Main::eventFilter(QObject *obj, QEvent *e)
             const int columns = list->width() / 120 + 1;
             const int room = list->width() - 2 * list->frameWidth() -
                              list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-            const int cell = qMax(60, room / columns);
+            // The view wraps an entry that reaches the last pixel of the row.
+            const int cell = qMax(60, (room - 1) / columns);
             if (list->gridSize().width() != cell)
                 list->setGridSize(QSize(cell, list->gridSize().height()));
         }

@@ -1063,9 +1063,7 @@ void TFrm_Main::UpdateProjectPopup()
 void TFrm_Main::ApplyLanguageMenuActions()
 {
     const bool chinese = LanguageManager->CurrentLocale() == mslChinese;
-    // "Contact us" in every language: the LinkedIn page, which the Chinese
-    // interface does not offer, is no contact.
-    TAcrossAction *carried = Action(QStringLiteral("Act_Slack"));
+    TAcrossAction *carried = Action(chinese ? QStringLiteral("Act_LinkedIn") : QStringLiteral("Act_Slack"));
     Action(QStringLiteral("Act_BrimWechat"))->setVisible(chinese);
     for (const char *name : {"Mn_Attention", "Mn_Attention_Main"}) {
         QAction *entry = MenuEntry(QLatin1String(name));

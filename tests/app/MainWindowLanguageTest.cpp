@@ -8,8 +8,11 @@
 #include "components/core/UBrimGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "pcommon/language/UBrimLanguage.h"
+#include "libs/vxcoms/VxSearchEdit.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QRegularExpression>
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QMenu>
@@ -156,14 +159,22 @@ TEST_F(MainWindowLanguageTest, MenuDrawerAndWeightBoxReadWellInEachLanguage)
         QGraphicsView *view = w->scene()->views().first();
         const QPoint onButton = view->mapFromScene(w->Content()->LocalToAbsolute(button->BoundsRect().center()));
         const QPoint offButton = view->mapFromScene(w->Content()->LocalToAbsolute(QPointF(400, 400)));
-        // The community entry of the main menu reads as the command it runs.
-        QAction *entry = Window->MenuEntry(QStringLiteral("Mn_Attention_Main"));
-        ASSERT_TRUE(entry);
-        QAction *carried = Window->Action(entry->property("carries").toString());
-        ASSERT_TRUE(carried) << key;
-        EXPECT_FALSE(entry->text().trimmed().isEmpty()) << key;
-        EXPECT_EQ(entry->text(), carried->text()) << key;
-        EXPECT_EQ(entry->text(), MessageStrs[msgAttentionSlack]) << key << ": the entry is \"Contact us\"";
+        // The community entries of the main menu and of the help menu read as
+        // the command they run: the LinkedIn page with a Chinese interface,
+        // where the WeChat entry shows too; "Contact us" in every other one.
+        const bool chinese = QLatin1String(key).startsWith(QLatin1String("zh"));
+        for (const char *name : {"Mn_Attention_Main", "Mn_Attention"}) {
+            QAction *entry = Window->MenuEntry(QLatin1String(name));
+            ASSERT_TRUE(entry) << name;
+            QAction *carried = Window->Action(entry->property("carries").toString());
+            ASSERT_TRUE(carried) << key;
+            EXPECT_EQ(carried->objectName(), chinese ? QStringLiteral("Act_LinkedIn") : QStringLiteral("Act_Slack"))
+                << key << " " << name;
+            EXPECT_FALSE(entry->text().trimmed().isEmpty()) << key;
+            EXPECT_EQ(entry->text(), carried->text()) << key;
+            EXPECT_EQ(entry->text(), MessageStrs[chinese ? msgAttentionLinkedIn : msgAttentionSlack]) << key << " " << name;
+        }
+        EXPECT_EQ(Window->Action(QStringLiteral("Act_BrimWechat"))->isVisible(), chinese) << key;
 
         // The weight box of a selected Button reads in the language.
         brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, offButton);
@@ -199,6 +210,56 @@ TEST_F(MainWindowLanguageTest, MenuDrawerAndWeightBoxReadWellInEachLanguage)
                     << key << ": " << lines.join(u'|').toStdString() << " breaks inside a word";
             }
         }
+    }
+}
+
+// The quick row's pictures carry no words (their names come in the user's
+// language as hints), and the library's entries carry no version number: the
+// component search offers "Icon button", never "Icon button 2".
+TEST_F(MainWindowLanguageTest, TheLibraryShowsNoEnglishWordsOrVersionNumbersInAnyLanguage)
+{
+    ShowWindow(1400, 900);
+    for (const char *key : {"zh-CN", "ja-JP", "en-US"}) {
+        if (Window->ProjectManager()) {
+            ASSERT_TRUE(Window->CloseProject(false));
+        }
+        ChooseLanguage(QString::fromLatin1(key));
+        ASSERT_NE(OpenNewProject(QStringLiteral("Library-%1.bl").arg(QLatin1String(key))), nullptr);
+
+        QListWidget *quick = Window->Lst_BasicComs;
+        ASSERT_TRUE(QTest::qWaitFor([quick] { return quick->isVisible() && quick->count() > 0; }, 60000));
+        QStringList shown;
+        for (int i = 0; i < quick->count(); ++i) {
+            QListWidgetItem *item = quick->item(i);
+            shown << item->data(Qt::UserRole).toString();
+            QFile picture(QStringLiteral(":/") + item->data(Qt::UserRole + 1).toString() + QStringLiteral(".svg"));
+            ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << picture.fileName().toStdString();
+            EXPECT_FALSE(picture.readAll().contains("<text"))
+                << key << ": the picture of " << item->data(Qt::UserRole).toString().toStdString() << " has words";
+            EXPECT_FALSE(item->toolTip().isEmpty()) << key;
+        }
+        EXPECT_TRUE(shown.contains(QStringLiteral("Button")) && shown.contains(QStringLiteral("Label")))
+            << shown.join(u',').toStdString();
+
+        TVxSearchEdit *search = Window->Edt_SearchCom;
+        search->clear();
+        ASSERT_TRUE(brim::test::UserClick(search, Qt::LeftButton));
+        QTest::keyClicks(search, QStringLiteral("icon"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [search] { return !search->Timer()->isActive() && !search->SearchResult().isEmpty(); }, 60000));
+        bool iconButton = false;
+        for (const ISearchDataPtr &found : search->SearchResult()) {
+            const QString name = found->GetDisplayName();
+            EXPECT_FALSE(QRegularExpression(QStringLiteral("\\s\\d$")).match(name).hasMatch())
+                << key << ": " << name.toStdString();
+            if (found->GetKey() == QLatin1String("IconButton2")) {
+                iconButton = true;
+                EXPECT_EQ(name, MessageStrs[msgComTitleIconButtonCommon]) << key;
+            }
+        }
+        EXPECT_TRUE(iconButton) << key;
+        QTest::keyClick(search, Qt::Key_Escape);
+        search->clear();
     }
 }
 

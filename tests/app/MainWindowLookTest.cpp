@@ -456,6 +456,54 @@ TEST_F(MainWindowLook, DrawerEntriesShowLargeReadablePicturesAndWholeNames)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// A drawer list shows Trunc(width / 120) + 1 columns at any panel width the
+// user drags the left panel's splitter to, the default one among them.
+TEST_F(MainWindowLook, DrawerListsShowOneColumnPer120PixelsAndOneMore)
+{
+    ShowAt(1400, 800);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(OpenNewProject(QStringLiteral("Columns.bl")), nullptr);
+    SettleDrawer();
+    if (HasFatalFailure())
+        return;
+    QListWidget *list = nullptr;
+    for (TBrimDrawerItem *item : Drawer()->Items())
+        if (QListWidget *l = item->findChild<QListWidget *>(); l && l->isVisible() && l->count() >= 5)
+            list = l;
+    ASSERT_NE(list, nullptr) << "an open drawer list with entries";
+    const auto shownColumns = [list] {
+        const int top = list->visualItemRect(list->item(0)).top();
+        int n = 0;
+        for (int i = 0; i < list->count(); ++i)
+            n += list->visualItemRect(list->item(i)).top() == top ? 1 : 0;
+        return n;
+    };
+    const auto expected = [list] { return std::min(list->width() / 120 + 1, list->count()); };
+    // The default width first, as a new user sees it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownColumns() == expected(); }, 60000))
+        << list->width() << " wide shows " << shownColumns() << " columns";
+    EXPECT_EQ(expected(), 3) << list->width();
+
+    TVXSplitter *splitter = Window->Splitter_Left;
+    const int extra = Window->Rect_LeftPanel->width() - list->width();
+    for (const int width : {239, 240, 359, 360, 300}) {
+        // The splitter follows the pointer: each point is given where the
+        // splitter is at that moment.
+        const QPoint from = splitter->mapToGlobal(splitter->rect().center());
+        const int delta = width + extra - Window->Rect_LeftPanel->width();
+        const auto at = [splitter](QPoint AGlobal) { return splitter->mapFromGlobal(AGlobal); };
+        QTest::mousePress(splitter, Qt::LeftButton, {}, at(from));
+        QTest::mouseMove(splitter, at(from + QPoint(delta / 2, 0)));
+        QTest::mouseMove(splitter, at(from + QPoint(delta, 0)));
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, at(from + QPoint(delta, 0)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->width() == width; }, 60000))
+            << "asked " << width << ", the list is " << list->width() << " wide";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownColumns() == width / 120 + 1; }, 60000))
+            << width << " wide shows " << shownColumns() << " columns";
+    }
+}
+
 TEST_F(MainWindowLook, TheRecycleBinShowsWhenAskedAndAnEmptyOneIsItsTitleAlone)
 {
     ShowAt(1280, 800);

@@ -6,6 +6,7 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "navigation/FrameProjectPanel.h"
+#include "navigation/UBrimProjectTree.h"
 #include "libs/vxlib/kit/VxTheme.h"
 #include "pbrimlake/caches/UBrimCacheAdapter.h"
 #include "pcommon/pages/UBrimDocument.h"
@@ -21,6 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -313,6 +317,87 @@ TEST_F(MainWindowStartPage, TheDemoIsNeverWrittenOverAndSaveAsksForAFileOfTheUse
     ASSERT_TRUE(Window->CloseProject(false));
     ASSERT_TRUE(Window->OpenProjectFromFile(ui->SaveName, true));
     EXPECT_EQ(Window->PageWorker()->RootGroup()->Items().size(), count + 2);
+}
+
+// Saving the demo proposes the user's Documents folder, never the demo's own;
+// choosing the demo itself asks again rather than failing with a wrong
+// reason. The saved copy is the user's project: its page commands work at once.
+TEST_F(MainWindowStartPage, SavingTheDemoProposesDocumentsAndTheCopysPagesCanBeEdited)
+{
+    class TChoosingUI : public brim::test::TSaveAsProjectUI
+    {
+    public:
+        QStringList Proposed, Answers, Messages;
+        QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &AName) override
+        {
+            Proposed << AName;
+            return Answers.isEmpty() ? QString() : Answers.takeFirst();
+        }
+        void Ok(const QString &AText, const QString &) override { Messages << AText; }
+        void OkWithLink(const QString &AText, const QString &, const QString &, const QString &) override
+        {
+            Messages << AText;
+        }
+    };
+    auto ui = std::make_shared<TChoosingUI>();
+    const QString demoFile = GetDemoDir() + QStringLiteral("/Demo.bl");
+    const QString mine = Dir.filePath(QStringLiteral("Mine.bl"));
+    ui->Answers = {demoFile, mine};
+    UseProjectUI(ui);
+    QFile::remove(demoFile);
+    ShowWindow(1280, 800);
+    if (HasFatalFailure())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(StartPageShown(), 20000);
+    TVxlabel *demo = Window->StartupFrame()->Txt_OpenDemo;
+    QTRY_VERIFY_WITH_TIMEOUT(demo->isVisible() && !demo->text().isEmpty(), 20000);
+    ASSERT_TRUE(brim::test::UserClick(demo));
+    QTRY_VERIFY_WITH_TIMEOUT(Window->PageWorker() && Window->PageWorker()->CurrentPage(), 20000);
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    QWidget *add = Window->MainProjectPanel()->Btn_NewPage;
+    ASSERT_TRUE(QTest::qWaitFor([add] { return add->isVisible() && !add->isEnabled(); }, 60000))
+        << "the demo's pages are read-only";
+    QFile shipped(demoFile);
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray before = shipped.readAll();
+    shipped.close();
+
+    const int count = Window->PageWorker()->RootGroup()->Items().size();
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), QPoint(200, 200)));
+    QTRY_COMPARE_WITH_TIMEOUT(Window->PageWorker()->RootGroup()->Items().size(), count + 1, 10000);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S));
+
+    const QString documents = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .absoluteFilePath();
+    ASSERT_EQ(ui->Proposed.size(), 2) << "choosing the demo itself asks again";
+    for (const QString &proposed : std::as_const(ui->Proposed)) {
+        EXPECT_EQ(QFileInfo(proposed).absolutePath(), documents) << proposed.toStdString();
+        EXPECT_TRUE(proposed.endsWith(QStringLiteral(".bl"))) << proposed.toStdString();
+    }
+    EXPECT_TRUE(ui->Messages.isEmpty()) << ui->Messages.join(u'|').toStdString();
+    EXPECT_EQ(Window->ProjectManager()->FileName(), mine);
+    ASSERT_TRUE(QFile::exists(mine));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shipped.readAll(), before) << "the demo is not written over";
+    shipped.close();
+
+    // The copy's page commands work without closing and reopening it.
+    ASSERT_TRUE(QTest::qWaitFor([add] { return add->isVisible() && add->isEnabled(); }, 60000));
+    const int pages = doc->GetAllPageCount();
+    brim::test::UserClick(add, Qt::LeftButton, {}, add->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([doc, pages] { return doc->GetAllPageCount() == pages + 1; }, 60000));
+    TBrimProjectTree *tree = Window->MainProjectPanel()->findChild<TBrimProjectTree *>();
+    ASSERT_NE(tree, nullptr);
+    TBrimTreeViewItem *item = tree->FindTreeViewItem(doc->GetAllPages().first());
+    ASSERT_NE(item, nullptr);
+    const QRect row = tree->ItemRect(item);
+    ASSERT_TRUE(tree->viewport()->rect().contains(row.center()));
+    QMenu *menu = Window->Menu(QStringLiteral("Pop_Projects"));
+    ASSERT_TRUE(brim::test::UserClickThroughWindow(tree->viewport(), Qt::RightButton, row.center()));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
+    for (const char *entry : {"Mu_ProjectNewPage", "Mu_ProjectRename", "Mu_ProjectDelete", "Mu_ProjectClone"})
+        EXPECT_TRUE(Window->MenuEntry(QLatin1String(entry))->isEnabled()) << entry;
+    menu->hide();
 }
 
 } // namespace

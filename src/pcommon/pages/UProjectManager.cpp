@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QScopeGuard>
 #include <cerrno>
 #include <pugixml.hpp>
@@ -910,11 +911,6 @@ bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
                              "it begin or end with a period."));
             return false;
         }
-        if (IsDemoFile(target)) {
-            Alert(ProjectMsg(msgProjectSaveErrorByPermission,
-                             "File cannot be saved because you don't have permission."));
-            return false;
-        }
         if (!CanOperate())
             return false;
         const QString previous = FFileName;
@@ -926,6 +922,9 @@ bool TProjectManager::SaveAs(TProjectSaveStorageType AStorageType)
             FEventsAdapter->DoProjectAfterSaveAs(previous);
             throw;
         }
+        // The demo's copy is the user's own project: its pages can be edited.
+        if (IsDemoFile(previous) && !IsDemoFile(FFileName) && !FReadonly && !FReadOnlyForGuest && FProjectDisplay)
+            FProjectDisplay->EndReadOnly();
         FEventsAdapter->DoProjectAfterSaveAs(previous);
         return true;
     } catch (const std::exception &e) {
@@ -946,7 +945,10 @@ QString TProjectManager::AskSaveAsFileName()
     // A project that had a file is proposed beside it, also when the file
     // itself is gone; the dialog starts in Documents otherwise.
     QString proposed = base + QStringLiteral(".bl");
-    if (!FFileName.isEmpty())
+    // The demo's folder is not the user's: its copy goes to Documents.
+    if (IsDemoFile(FFileName))
+        proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' + proposed;
+    else if (!FFileName.isEmpty())
         proposed = QFileInfo(FFileName).absolutePath() + u'/' + proposed;
     if (FIsSavingBesideChangedFile && !FFileName.isEmpty()) {
         // The first free "name(n).bl" beside the file that another program changed.
@@ -954,14 +956,21 @@ QString TProjectManager::AskSaveAsFileName()
         for (int n = 1; QFileInfo::exists(proposed); ++n)
             proposed = folder + u'/' + base + u'(' + QString::number(n) + QStringLiteral(").bl");
     }
-    QString name = ProjectUI()->AskSaveFileName({{QStringLiteral("Brimlake Project"), {QStringLiteral("*.bl")}}},
-                                                QStringLiteral(".bl"), proposed);
-    if (name.isEmpty())
-        return {};
-    name = ExpandPath(name);
-    if (!name.endsWith(QStringLiteral(".bl"), Qt::CaseInsensitive))
-        name += QStringLiteral(".bl");
-    return name;
+    for (;;) {
+        QString name = ProjectUI()->AskSaveFileName(
+            {{QStringLiteral("Brimlake Project"), {QStringLiteral("*.bl")}}}, QStringLiteral(".bl"), proposed);
+        if (name.isEmpty())
+            return {};
+        name = ExpandPath(name);
+        if (!name.endsWith(QStringLiteral(".bl"), Qt::CaseInsensitive))
+            name += QStringLiteral(".bl");
+        // The demo stays as shipped (the next "Open demo" opens it): choosing
+        // it asks again, in Documents.
+        if (!IsDemoFile(name))
+            return name;
+        proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' + base +
+                   QStringLiteral(".bl");
+    }
 }
 
 void TProjectManager::HandleSaveError(const std::exception &AError, const QString &AMethod)
