@@ -9,6 +9,7 @@
 #include "components/core/UBrimRootGroup.h"
 #include "components/web/UBrimComExtsExtend.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimTextInputer.h"
 #include "editor/UUndo.h"
 #include <QComboBox>
 #include "options/UBrimLakeOptions.h"
@@ -144,11 +145,24 @@ TEST_F(MainWindowWidgetsTest, ADisabledSearchBoxFadesItsMagnifierWithItsBorderAn
     ASSERT_EQ(root->Items().size(), 1);
     auto *search = dynamic_cast<TBrimSearchBox *>(root->Items().first());
     ASSERT_NE(search, nullptr);
-    search->SetText(QStringLiteral("Mmmm"));
+    QWidget *port = View()->viewport();
+
+    // Its text typed into the editor that a double click opens on it.
+    const QPoint at = OnPage(search->Position() + QPointF(50, 12));
+    brim::test::UserClick(port, Qt::LeftButton, {}, at);
+    brim::test::UserDClick(port, Qt::LeftButton, {}, at);
+    brim::test::UserRelease(port, Qt::LeftButton, {}, at);
+    TBrimTextInputer *inputer = W->TextInputer();
+    ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 60000));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && inputer->isAncestorOf(editor));
+    QTest::keyClicks(editor, QStringLiteral("Mmmm"));
+    brim::test::UserClick(port, Qt::LeftButton, {}, OnPage(QPointF(900, 600)));
+    ASSERT_TRUE(QTest::qWaitFor([inputer] { return !inputer->IsShown(); }, 60000));
+    ASSERT_EQ(search->Text(), QStringLiteral("Mmmm"));
 
     // The darkest pixels of the magnifier, the text and the top border as
     // the canvas shows them, with the box not selected (no frame over it).
-    QWidget *port = View()->viewport();
     struct TInk
     {
         int Icon = 255, Text = 255, Border = 255;
