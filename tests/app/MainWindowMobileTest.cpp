@@ -12,6 +12,7 @@
 #include "properties/UBrimPropertyControl.h"
 #include "properties/UBrimPropertyPanel.h"
 #include "properties/UPropPanelContainer.h"
+#include "properties/colors/BrimColorboxs.h"
 
 #include <QCheckBox>
 #include <QGraphicsView>
@@ -122,6 +123,62 @@ TEST_F(MainWindowMobileTest, BarsDraggedFromTheDrawerTakeTheirCatalogueLook)
         W->UndoManager()->Undo();
         ASSERT_TRUE(root->Items().isEmpty());
     }
+}
+
+TEST_F(MainWindowMobileTest, AStatusBarTakesItsOwnIconColourOnlyWithAutomaticColouringOff)
+{
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("StatusBar(Android)"), OnPage(QPointF(100, 300))));
+    TBrimGroup *root = W->RootGroup();
+    ASSERT_EQ(root->Items().size(), 1);
+    auto *bar = dynamic_cast<TBrimMobileImageBar *>(root->Items().first());
+    ASSERT_NE(bar, nullptr);
+    // Docked at the top of the phone page.
+    EXPECT_EQ(bar->Position(), QPointF(0, 0));
+    EXPECT_EQ(bar->Width(), root->Width());
+
+    QWidget *port = View()->viewport();
+    brim::test::UserClick(port, Qt::LeftButton, {}, OnPage(QPointF(100, 10)));
+    ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{bar});
+    QCheckBox *automatic = nullptr;
+    TVxComboColorBox *own = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (automatic = PropEditor<QCheckBox>(QStringLiteral("IsAutoTextColor"))) &&
+                   (own = PropEditor<TVxComboColorBox>(QStringLiteral("ForegroundColor")));
+        },
+        60000));
+    // On the black bar the glyphs are white and the own colour is not offered.
+    EXPECT_TRUE(automatic->isChecked());
+    EXPECT_FALSE(own->isEnabled());
+
+    // The brightest pixel of the glyphs at the right end of the bar, clear
+    // of the selection frame's handles.
+    auto glyphs = [&] {
+        QCoreApplication::processEvents();
+        const QImage shown = port->grab().toImage();
+        QColor brightest(Qt::black);
+        for (int x = int(bar->Width()) - 104; x < int(bar->Width()) - 12; ++x)
+            for (int y = 5; y < 15; ++y) {
+                const QColor c = shown.pixelColor(OnPage(QPointF(x, y)));
+                if (c.red() + c.green() + c.blue() > brightest.red() + brightest.green() + brightest.blue())
+                    brightest = c;
+            }
+        return brightest;
+    };
+    EXPECT_EQ(glyphs(), QColor(Qt::white));
+
+    // Automatic colouring off: the own colour is offered and, picked, tints
+    // the glyphs.
+    BringIntoView(automatic);
+    ASSERT_TRUE(brim::test::UserClick(automatic, Qt::LeftButton, {}, QPoint(6, automatic->height() / 2)));
+    EXPECT_FALSE(bar->IsAutoTextColor());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (own = PropEditor<TVxComboColorBox>(QStringLiteral("ForegroundColor"))) && own->isEnabled(); },
+        60000));
+    BringIntoView(own);
+    ASSERT_TRUE(PickPaletteColour(own, 0xFFFF0000u));
+    EXPECT_EQ(bar->ForegroundColor(), 0xFFFF0000u);
+    EXPECT_EQ(glyphs(), QColor(Qt::red));
 }
 
 } // namespace

@@ -224,6 +224,8 @@ TEST_F(ComModels, PhoneWidgetEntries)
     EXPECT_EQ(cm.GetModel("ScopeBar")->GetBorderColor(), 0x00444444u);
     EXPECT_FLOAT_EQ(cm.GetModel("Tabs")->GetBackgroundAlpha(), 1.0f);
     EXPECT_EQ(text("TableView", "itemHeight"), "48");
+    EXPECT_TRUE(cm.GetModel("TableView")->GetIsMultilineText());
+    EXPECT_TRUE(cm.GetModel("TableView")->GetIsParseText());
     EXPECT_EQ(cm.GetModel("Spinner")->GetTextSizeByPlatform(MtMobile), 12);
     EXPECT_EQ(text("PointyButton", "iconColor"), "\"444444\"");
     EXPECT_EQ(text("PointyButton", "iconAlpha"), "1");

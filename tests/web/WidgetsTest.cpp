@@ -11,6 +11,8 @@
 #include "pcommon/language/UBrimStrArrays.h"
 #include "pcommon/language/UMessageID.h"
 
+#include <algorithm>
+
 using namespace webtest;
 
 namespace {
@@ -127,21 +129,27 @@ TEST(WebInputs, SearchRadiusStatusAndAutoSize)
     EXPECT_EQ(search->Radius()->Value(), 12);
     EXPECT_EQ(search->Radius()->Max(), 12);
 
-    // Disabled: border and magnifier in the faded border colour.
+    // Disabled: the magnifier fades to 0.4 of the border colour as the border
+    // and the text do; its most opaque pixel shows it.
     search->SetSize(120, 24);
+    auto strongest = [](const QImage &AIcon) {
+        int alpha = 0;
+        for (int x = 0; x < AIcon.width(); ++x)
+            for (int y = 0; y < AIcon.height(); ++y)
+                alpha = std::max(alpha, qAlpha(AIcon.pixel(x, y)));
+        return alpha;
+    };
     Shot(page, QRectF(0, 0, 130, 30));
-    const QColor enabled = QColor::fromRgba(search->TintedIcon().pixel(search->TintedIcon().width() / 2 - 4, 8));
+    ASSERT_FALSE(search->TintedIcon().isNull());
+    EXPECT_EQ(strongest(search->TintedIcon()), 0xFF);
     search->SetSearchStatus(CsDisabled);
     EXPECT_TRUE(search->TintedIcon().isNull());
     Shot(page, QRectF(0, 0, 130, 30));
     ASSERT_FALSE(search->TintedIcon().isNull());
-    bool faded = false;
-    for (int x = 0; x < search->TintedIcon().width() && !faded; ++x)
-        for (int y = 0; y < search->TintedIcon().height() && !faded; ++y)
-            faded = qAlpha(search->TintedIcon().pixel(x, y)) > 0 &&
-                    qAlpha(search->TintedIcon().pixel(x, y)) <= 0x66 + 1;
-    EXPECT_TRUE(faded);
-    Q_UNUSED(enabled);
+    EXPECT_NEAR(strongest(search->TintedIcon()), 0x66, 1);
+    search->SetSearchStatus(CsEnabled);
+    Shot(page, QRectF(0, 0, 130, 30));
+    EXPECT_EQ(strongest(search->TintedIcon()), 0xFF);
 
     // An empty box with automatic size is four input heights wide.
     search->SetText(QString());

@@ -639,7 +639,6 @@ public:
     // IComEdit
     QString GetPlaceHolder() override { return QString(); }
     TEditInputModel GetInputModel() override { return emText; }
-    bool CanInputText() override { return true; }
 
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(pugi::xml_node AComNode) override;

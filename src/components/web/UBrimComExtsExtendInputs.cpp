@@ -238,8 +238,18 @@ void TBrimSearchBox::DoBeforePaint(TCanvas &Canvas)
     TBrimTextComponent::DoBeforePaint(Canvas);
     if (!FTintedIcon.isNull())
         return;
-    const TAlphaColor opaque = BorderColor() | 0xFF000000;
-    FTintedIcon = TintBitmap(FSearchBmp, FStatus == CsDisabled ? MakeDisabledColor(opaque) : opaque);
+    // The tint keeps each pixel's own alpha, so a disabled icon's fade is
+    // applied on top of it, as the faded border and text are.
+    FTintedIcon = TintBitmap(FSearchBmp, BorderColor() | 0xFF000000);
+    if (FStatus == CsDisabled && !FTintedIcon.isNull()) {
+        QImage faded(FTintedIcon.size(), QImage::Format_ARGB32_Premultiplied);
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(qAlpha(MakeDisabledColor(0xFF000000)) / 255.0);
+        painter.drawImage(0, 0, FTintedIcon);
+        painter.end();
+        FTintedIcon = faded;
+    }
 }
 
 void TBrimSearchBox::DrawBackground(TCanvas &Canvas, float AOpacity)
