@@ -220,6 +220,13 @@ TEST_F(MainWindowPreviewTest, CopyingAllTextTellsTheUserItIsOnTheClipboard)
     QTest::keyClick(View(), Qt::Key_C);
     BRIM_WAIT_TRUE(LastToast() == QStringLiteral("Copied to clipboard."), 60000);
     EXPECT_EQ(QApplication::clipboard()->text(), text);
+    // The toast goes with the case: it would lie over the next one's view;
+    // the pointer leaves the bar, as a user's does.
+    ClearToasts();
+    BRIM_WAIT_TRUE(LastToast().isEmpty(), 60000);
+    HoverOnView(View()->viewport()->rect().center());
+    QTest::keyClick(View(), Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 60000);
 }
 
 // The preview's "Show remark flag" switch puts a note on the top-left corner
