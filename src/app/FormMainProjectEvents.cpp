@@ -186,8 +186,8 @@ void TFrm_Main::DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorage
         UpdateCaption();
         if (FProjectManager && !FProjectManager->CanSave() && FPageWorker && FPageWorker->UndoManager())
             FPageWorker->UndoManager()->SetProjectSaveState();
-        // An open mobile-preview panel offers to serve the saved state.
-        FunctionModules()->RefreshMobilePreview();
+        // A running mobile preview serves the saved state at once.
+        FunctionModules()->UpdateMobilePreviewStatus();
         break;
     }
 }
@@ -219,8 +219,10 @@ void TFrm_Main::DoProjectModifiedChangeEvent()
     if (!FProjectManager)
         return;
     UpdateCaption();
-    // A running mobile preview offers to serve the changed project.
-    FunctionModules()->RefreshMobilePreview();
+    // A running mobile preview offers to serve the changed project; once it
+    // is saved, the save has served it already.
+    if (FProjectManager->CanSave())
+        FunctionModules()->RefreshMobilePreview();
     // Only personal projects live in the personal cloud; a team project has
     // its own sync state.
     if (FCloudSyncManager && FProjectManager->CanSave() && !FProjectManager->IsTeamProject())

@@ -65,22 +65,32 @@ TFrm_HtmlOptions::TFrm_HtmlOptions(QWidget *AOwner) : QFrame(AOwner)
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
+    // The check boxes in a column with the launcher icon beside them, so that
+    // the share options dialog's height holds the icon whole.
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    auto *checks = new QVBoxLayout;
+    checks->setContentsMargins(0, 0, 0, 0);
+    checks->setSpacing(2);
+    top->addLayout(checks, 1);
+    l->addLayout(top);
     Chk_ShowControlPanel = HtmlOptionsCheck("Chk_ShowControlPanel", HtmlOptionsText(msgExportHtmlShowControlPanel, "Show control panel"));
-    HtmlOptionsRow(this, l, "Layout4", Chk_ShowControlPanel);
+    HtmlOptionsRow(this, checks, "Layout4", Chk_ShowControlPanel);
     Chk_IsShowTools = HtmlOptionsCheck("Chk_IsShowTools", HtmlOptionsText(msgExportHtmlShowPreviewTools, "Show toolbar"));
-    HtmlOptionsRow(this, l, "Layout2", Chk_IsShowTools);
+    HtmlOptionsRow(this, checks, "Layout2", Chk_IsShowTools);
     Chk_ShowiOSGuide = HtmlOptionsCheck("Chk_ShowiOSGuide", HtmlOptionsText(msgPublishShowIOSGuide, "Show installation guide when opened in iOS"));
-    Lay_iOSGuide = HtmlOptionsRow(this, l, "Lay_iOSGuide", Chk_ShowiOSGuide);
+    Lay_iOSGuide = HtmlOptionsRow(this, checks, "Lay_iOSGuide", Chk_ShowiOSGuide);
     Chk_ShowQRCode = HtmlOptionsCheck("Chk_ShowQRCode", HtmlOptionsText(msgPublishShowQRCode, "Show QR Code"));
-    Lay_QRCode = HtmlOptionsRow(this, l, "Lay_QRCode", Chk_ShowQRCode);
+    Lay_QRCode = HtmlOptionsRow(this, checks, "Lay_QRCode", Chk_ShowQRCode);
     Chk_ShowInvitationInfo = HtmlOptionsCheck("Chk_ShowInvitationInfo", QString());
-    Layout6 = HtmlOptionsRow(this, l, "Layout6", Chk_ShowInvitationInfo);
+    Layout6 = HtmlOptionsRow(this, checks, "Layout6", Chk_ShowInvitationInfo);
     Layout6->hide();
     Chk_IsShowAllPageNode = HtmlOptionsCheck("Chk_IsShowAllPageNode", HtmlOptionsText(msgPublishShowHiddenPages, "Show the hidden pages"));
-    HtmlOptionsRow(this, l, "Lay_IsShowAllPageNode", Chk_IsShowAllPageNode);
+    HtmlOptionsRow(this, checks, "Lay_IsShowAllPageNode", Chk_IsShowAllPageNode);
 
     auto *iconRow = new QWidget(this);
-    auto *ih = new QHBoxLayout(iconRow);
+    iconRow->setObjectName(QStringLiteral("Lay_LauncherIcon"));
+    auto *ih = new QVBoxLayout(iconRow);
     ih->setContentsMargins(0, 0, 0, 0);
     ih->addWidget(new QLabel(HtmlOptionsText(msgPublishLauncherIcon, "Launcher icon"), iconRow));
     FIconControl = new QToolButton(iconRow);
@@ -88,9 +98,9 @@ TFrm_HtmlOptions::TFrm_HtmlOptions(QWidget *AOwner) : QFrame(AOwner)
     FIconControl->setIconSize(QSize(40, 40));
     FIconControl->setFixedSize(48, 48);
     FIconControl->setCursor(Qt::PointingHandCursor);
-    ih->addWidget(FIconControl);
+    ih->addWidget(FIconControl, 0, Qt::AlignHCenter);
     ih->addStretch(1);
-    l->addWidget(iconRow);
+    top->addWidget(iconRow, 0, Qt::AlignTop);
 
     Lay_Pwd = new QWidget(this);
     Lay_Pwd->setObjectName(QStringLiteral("Lay_Pwd"));

@@ -9,6 +9,7 @@
 #include "talvik/TalvikLogger.h"
 #include "talvik/TalvikSaveFile.h"
 
+#include <QScopedValueRollback>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +90,7 @@ bool TLocalWebServerPresenter::PreparePreviewFile()
 {
     if (!FProjectManager || !FProjectManager->Document())
         return false;
+    const QScopedValueRollback<bool> preparing(FPreparing, true);
     // Unsaved changes are saved first; a failed save prepares nothing.
     if (FProjectManager->CanSave() && !FProjectManager->Save())
         return false;
@@ -152,6 +154,8 @@ void TLocalWebServerPresenter::RefreshWebServer()
 
 void TLocalWebServerPresenter::GoRefresh()
 {
+    if (FPreparing)
+        return;
     if (PreparePreviewFile() && FServerManager->Active())
         ShowStatus(lwLaunchSuccess, QString());
 }

@@ -76,5 +76,8 @@ private:
     QString FErrorMessage;
     int FWebPort = 6568;
     bool FPortClaimed = false;
+    // Set while the served copy is made: the save it may start asks for a
+    // refresh that this copy already gives.
+    bool FPreparing = false;
     TProjectManager *FProjectManager = nullptr;
 };

@@ -28,6 +28,7 @@
 #include "preview/FormDownloadApp.h"
 #include "preview/FormReleaseAlert.h"
 #include "preview/FormShareOptions.h"
+#include "preview/FrameHtmlOptions.h"
 #include "preview/ULocalWbSvr.h"
 #include "platform/ShellLauncher.h"
 #include "support/HeadlessBrowser.h"
@@ -43,6 +44,7 @@
 #include <QNetworkRequest>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -230,6 +232,65 @@ TEST_F(MainWindowCloudPublishTest, PublishListPasswordRevisionsDownloadAndDelete
         EXPECT_EQ(d->Edt_Key->text().size(), 6);
         EXPECT_TRUE(d->Btn_ResetUrl->isEnabled());
         Shot(d, "publish-complete-mobile");
+        // The dialog in its own words.
+        EXPECT_EQ(d->Title(), QStringLiteral("Prompt"));
+        QStringList labels;
+        for (QLabel *l : d->findChildren<QLabel *>())
+            if (l->isVisible())
+                labels << l->text().trimmed();
+        for (const char *text : {"Publish completed.", "View code", "URL"})
+            EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text << " in " << labels.join(u'|').toStdString();
+        EXPECT_TRUE(d->Lab_Help->text().contains(QStringLiteral(">Click here for help<"))) << d->Lab_Help->text().toStdString();
+        const QList<std::pair<QPushButton *, const char *>> buttons = {
+            {d->Btn_CopyKey, "Copy"},       {d->Btn_CopyHtmlURL, "Copy"},          {d->Btn_CheckHtml, "View project"},
+            {d->Btn_ResetUrl, "Reset URL"}, {d->Btn_OptionSetting, "Settings..."}, {d->Btn_Review, "Notify"},
+            {d->Btn_Helper, "Help"},        {d->Btn_Close, "Close"}};
+        for (const auto &[button, text] : buttons) {
+            EXPECT_TRUE(button->isVisible()) << text;
+            EXPECT_EQ(button->text().trimmed(), QString::fromUtf8(text));
+        }
+        // Copy says the code is on the clipboard; Reset URL gives a new address and says so.
+        ClearToasts();
+        QApplication::clipboard()->clear();
+        brim::test::UserClick(d->Btn_CopyKey, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([] { return LastToast() == QStringLiteral("Copied to clipboard."); }, 60000))
+            << LastToast().toStdString();
+        EXPECT_EQ(QApplication::clipboard()->text(), d->Edt_Key->text());
+        ClearToasts();
+        brim::test::UserClick(d->Btn_ResetUrl, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([] { return LastToast() == QStringLiteral("Reset successfully."); }, 60000))
+            << LastToast().toStdString();
+        EXPECT_NE(d->Edt_HtmlURL->text(), shareURL);
+        shareURL = d->Edt_HtmlURL->text();
+        EXPECT_EQ(d->QRCode()->Text(), shareURL);
+        // Its settings show every row of a phone project and the launcher
+        // icon whole, above the password box.
+        TCloudPublishModalSteps options;
+        options.Add(QStringLiteral("Form_ShareOptions"), [&](QWidget *o) {
+            auto *f = qobject_cast<TForm_ShareOptions *>(o);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->Title(), QStringLiteral("Settings"));
+            TFrm_HtmlOptions *frame = f->OptionFrame();
+            EXPECT_EQ(frame->Lbl_Pwd->text(), QStringLiteral("Password protect"));
+            for (QWidget *shown : std::initializer_list<QWidget *>{frame->Chk_ShowControlPanel, frame->Chk_IsShowTools,
+                                                                    frame->Chk_ShowiOSGuide, frame->Chk_ShowQRCode,
+                                                                    frame->Chk_IsShowAllPageNode, frame->FIconControl,
+                                                                    frame->Edt_Pwd}) {
+                ASSERT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+                EXPECT_EQ(shown->visibleRegion(), QRegion(shown->rect())) << shown->objectName().toStdString() << " is cut";
+                const QRect inDialog(shown->mapTo(f, QPoint(0, 0)), shown->size());
+                const QRect client(f->ClientArea()->mapTo(f, QPoint(0, 0)), f->ClientArea()->size());
+                EXPECT_TRUE(client.contains(inDialog)) << shown->objectName().toStdString();
+            }
+            const QRect icon(frame->FIconControl->mapTo(f, QPoint(0, 0)), frame->FIconControl->size());
+            const QRect password(frame->Edt_Pwd->mapTo(f, QPoint(0, 0)), frame->Edt_Pwd->size());
+            EXPECT_FALSE(icon.intersects(password));
+            Shot(f, "publish-options-mobile");
+            brim::test::UserClick(f->ButtonCancel(), Qt::LeftButton);
+        });
+        options.Start();
+        brim::test::UserClick(d->Btn_OptionSetting, Qt::LeftButton);
+        EXPECT_EQ(options.Pending(), 0);
         brim::test::UserClick(d->Btn_Close, Qt::LeftButton);
     });
     steps.Start();

@@ -157,7 +157,7 @@ TEST_F(MainWindowExportPrintTest, ExportToImagesFromTheMainMenu)
         ExportPrintClick(d->Rad_Whole);
         if (d->Chk_OpenFolder->isChecked())
             ExportPrintClick(d->Chk_OpenFolder);
-        EXPECT_EQ(d->Title(), QStringLiteral("Export to images - Pages to export: 2"));
+        EXPECT_EQ(d->Title(), QStringLiteral("Export to images - 2 pages exported."));
         EXPECT_FALSE(d->PreviewPicture().isNull()) << "the live picture of the open page";
         brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
     });

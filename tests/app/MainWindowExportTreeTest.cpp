@@ -126,6 +126,11 @@ TEST_F(MainWindowExportTreeTest, MenuOpensTheDialogAndExportWritesTheChosenForm)
         EXPECT_EQ(d->Lst_Type->currentRow(), 0);
         EXPECT_TRUE(d->Lab_DemoInfo->text().startsWith(QStringLiteral("Tree View ("))) << d->Lab_DemoInfo->text().toStdString();
         EXPECT_TRUE(d->Rect_Options->isVisible());
+        // The two choices for after the export, in their own words.
+        EXPECT_TRUE(d->Chk_OpenFolder->isVisible());
+        EXPECT_EQ(d->Chk_OpenFolder->text(), QStringLiteral("Open folder after the exporting is done"));
+        EXPECT_TRUE(d->Chk_OpenFile->isVisible());
+        EXPECT_EQ(d->Chk_OpenFile->text(), QStringLiteral("Open file after the exporting is done"));
         // The mind map: clearing the background makes the preview clear.
         ExportTreeClickRow(d->Lst_Type, 1);
         auto *map = qobject_cast<TDiagramDemo *>(d->CurrentDemo());

@@ -18,6 +18,7 @@
 #include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimProjectDisplay.h"
 #include "pcommon/pages/UBrimZipFile.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
@@ -285,12 +286,20 @@ TEST_F(MainWindowMobilePreviewTest, ThePanelShowsTheAddressAndThePhoneGetsAPageT
         const QJsonObject fit =
             phone.Eval(QStringLiteral("(function(){var p=document.querySelector('.brim-panel').getBoundingClientRect();"
                                       "var d=document.querySelector('.brim-device').getBoundingClientRect();"
-                                      "return {panel:p.width, left:d.left, right:d.right, wide:document.documentElement.scrollWidth};})()"))
+                                      "var f=document.querySelector('.brim-frame');"
+                                      "return {panel:p.width, left:d.left, right:d.right, top:d.top, bottom:d.bottom,"
+                                      "frame:!f.hidden, high:window.innerHeight,"
+                                      "wide:document.documentElement.scrollWidth};})()"))
                 .toObject();
         EXPECT_EQ(fit.value(QStringLiteral("panel")).toDouble(), 0) << "no page tree on a phone";
         EXPECT_GE(fit.value(QStringLiteral("left")).toDouble(), 0);
         EXPECT_LE(fit.value(QStringLiteral("right")).toDouble(), 400.5) << "the page fits the width";
         EXPECT_LE(fit.value(QStringLiteral("wide")).toDouble(), 400) << "nothing to scroll sideways";
+        // The phone's frame is shown whole: its bottom is on the screen too.
+        EXPECT_TRUE(fit.value(QStringLiteral("frame")).toBool()) << "a phone project plays in its frame";
+        EXPECT_GE(fit.value(QStringLiteral("top")).toDouble(), 0);
+        EXPECT_LE(fit.value(QStringLiteral("bottom")).toDouble(), fit.value(QStringLiteral("high")).toDouble() + 0.5)
+            << "the bottom of the frame is cut off";
         QDir().mkpath(QStringLiteral(BRIM_SCREENSHOT_DIR));
         phone.Screenshot(0, 0, 400, 800).save(QStringLiteral(BRIM_SCREENSHOT_DIR "/mobile-preview-phone.png"));
     }
@@ -326,7 +335,7 @@ TEST_F(MainWindowMobilePreviewTest, TheQRButtonShowsForPhoneAndTabletProjects)
     EXPECT_FALSE(Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"))->isVisible());
 }
 
-TEST_F(MainWindowMobilePreviewTest, UnsavedChangesAreSavedAndASavePromptsARefresh)
+TEST_F(MainWindowMobilePreviewTest, UnsavedChangesAreSavedAndASaveServesTheNewState)
 {
     Window->ProjectManager()->Document()->SetIsModified(true);
     ASSERT_TRUE(Window->ProjectManager()->CanSave());
@@ -335,20 +344,32 @@ TEST_F(MainWindowMobilePreviewTest, UnsavedChangesAreSavedAndASavePromptsARefres
     EXPECT_FALSE(Window->ProjectManager()->CanSave());
     TFrameLocalWebServer *panel = Panel();
     EXPECT_FALSE(panel->Btn_OK->isVisible());
-    // A save offers to serve the new state; Refresh copies it without a restart.
-    Window->ProjectManager()->Document()->SetIsModified(true);
+    TLocalWebServerPresenter *presenter = FunctionModules()->MobilePreview();
+    const QString served = presenter->ServerManager()->Root() + QStringLiteral("/mobilepreview/") +
+                           presenter->ServerManager()->Token() + QStringLiteral("/mobilepreview.bl");
+    int status = 0;
+    const QByteArray before = MobilePreviewGet(served, &status);
+    ASSERT_EQ(status, 200);
+    ASSERT_EQ(before, brim::test::ReadFile(Window->ProjectManager()->FileName()));
+    const quint16 port = presenter->ServerManager()->port();
+    // A new page, saved with Ctrl+S: the phone gets the saved project at
+    // once, without a Refresh and without a restart of the server.
+    ASSERT_NE(Window->ProjectManager()->Display()->ExecuteAction(paNewPage, nullptr), nullptr);
+    ASSERT_TRUE(Window->ProjectManager()->CanSave());
     QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Btn_OK->isVisible(); }, 60000));
-    const quint16 port = FunctionModules()->MobilePreview()->ServerManager()->port();
-    const QString served = FunctionModules()->MobilePreview()->PreviewFilename();
-    QFile::remove(served);
-    brim::test::UserClick(panel->Btn_OK, Qt::LeftButton);
-    EXPECT_TRUE(QFileInfo::exists(served));
-    EXPECT_EQ(FunctionModules()->MobilePreview()->ServerManager()->port(), port);
-    EXPECT_TRUE(FunctionModules()->MobilePreview()->Active());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager()->CanSave(); }, 60000));
+    const QByteArray saved = brim::test::ReadFile(Window->ProjectManager()->FileName());
+    ASSERT_NE(saved, before);
+    EXPECT_EQ(MobilePreviewGet(served, &status), saved);
+    EXPECT_EQ(status, 200);
+    EXPECT_FALSE(panel->Btn_OK->isVisible()) << "nothing left to refresh";
+    EXPECT_TRUE(panel->Lay_QRCode->isVisible());
+    EXPECT_EQ(presenter->ServerManager()->port(), port);
+    EXPECT_TRUE(presenter->Active());
 }
 
-// An edit, before any save, offers the running preview a refresh.
+// An edit, before any save, offers the running preview a refresh; Refresh
+// saves the project and copies it again without a restart.
 TEST_F(MainWindowMobilePreviewTest, AnEditOffersTheRunningPreviewARefresh)
 {
     ClickQRButton();
@@ -362,6 +383,16 @@ TEST_F(MainWindowMobilePreviewTest, AnEditOffersTheRunningPreviewARefresh)
     EXPECT_TRUE(Window->ProjectManager()->CanSave()) << "not saved yet";
     ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Btn_OK->isVisible(); }, 60000));
     EXPECT_EQ(panel->Btn_OK->text(), QStringLiteral("Refresh"));
+    const quint16 port = FunctionModules()->MobilePreview()->ServerManager()->port();
+    const QString served = FunctionModules()->MobilePreview()->PreviewFilename();
+    QFile::remove(served);
+    brim::test::UserClick(panel->Btn_OK, Qt::LeftButton);
+    EXPECT_FALSE(Window->ProjectManager()->CanSave()) << "Refresh saves first";
+    EXPECT_TRUE(QFileInfo::exists(served));
+    EXPECT_EQ(brim::test::ReadFile(served), brim::test::ReadFile(Window->ProjectManager()->FileName()));
+    EXPECT_FALSE(panel->Btn_OK->isVisible());
+    EXPECT_EQ(FunctionModules()->MobilePreview()->ServerManager()->port(), port);
+    EXPECT_TRUE(FunctionModules()->MobilePreview()->Active());
 }
 
 TEST_F(MainWindowMobilePreviewTest, FailedCopyKeepsTheErrorWhileTheServerListens)

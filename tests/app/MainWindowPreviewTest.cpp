@@ -7,6 +7,7 @@
 
 #include "app/UPreviewControllerIntf.h"
 #include "components/core/UBrimComBase.h"
+#include "components/core/UBrimComText.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimShellFrame.h"
@@ -28,6 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QToolButton>
 #include <QGraphicsView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -192,6 +195,38 @@ TEST_F(MainWindowPreviewTest, F5ClickOnALinkAndEscWithRealInput)
     EXPECT_EQ(W->CurrentPage(), Home);
     EXPECT_FLOAT_EQ(W->ScaleValue(), zoom);
     EXPECT_FALSE(Window->Rect_Toolbar->isHidden());
+}
+
+// The bar's "Copy all text" button puts the page's texts on the clipboard and
+// says so in the toast of the preview; so does the C key.
+TEST_F(MainWindowPreviewTest, CopyingAllTextTellsTheUserItIsOnTheClipboard)
+{
+    OpenProject({}, "AmNone");
+    StartWithF5();
+    BringOutTheBar();
+    QApplication::clipboard()->clear();
+    ClearToasts();
+    QToolButton *copy = Preview()->NavigateBar()->Btn_copyAllText;
+    ASSERT_TRUE(brim::test::ClickReachable(copy));
+    BRIM_WAIT_TRUE(LastToast() == QStringLiteral("Copied to clipboard."), 60000);
+    const QString text = QApplication::clipboard()->text();
+    auto *button = dynamic_cast<TBrimTextComponent *>(ButtonOnPage());
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(!button->Text().isEmpty() && text.contains(button->Text())) << text.toStdString();
+
+    QApplication::clipboard()->clear();
+    ClearToasts();
+    BRIM_WAIT_TRUE(LastToast().isEmpty(), 60000);
+    QTest::keyClick(View(), Qt::Key_C);
+    BRIM_WAIT_TRUE(LastToast() == QStringLiteral("Copied to clipboard."), 60000);
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    // The toast goes with the case: it would lie over the next one's view;
+    // the pointer leaves the bar, as a user's does.
+    ClearToasts();
+    BRIM_WAIT_TRUE(LastToast().isEmpty(), 60000);
+    HoverOnView(View()->viewport()->rect().center());
+    QTest::keyClick(View(), Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 60000);
 }
 
 // The preview's "Show remark flag" switch puts a note on the top-left corner

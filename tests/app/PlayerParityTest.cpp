@@ -371,6 +371,16 @@ TEST_F(PlayerParityTest, PressesGiveTheSameLooksOnBothSides)
         EXPECT_TRUE(SameInkLines(PreviewPageFrame(W), PlayerPageFrame(B), QRect(200, 310, 150, 120), 1, &message))
             << message.toStdString();
     }
+    // Its text is longer than the area shows: as in the preview, no scroll
+    // bar lies over the ends of its lines.
+    {
+        const QJsonObject area =
+            B.Eval(QStringLiteral("(function(){var f=document.querySelector('[data-com-id=\"TXA\"] .field');"
+                                  "return {longer:f.scrollHeight>f.clientHeight, bar:getComputedStyle(f).overflowY};})()"))
+                .toObject();
+        EXPECT_TRUE(area.value(QStringLiteral("longer")).toBool()) << "the fixture's text fits the area";
+        EXPECT_EQ(area.value(QStringLiteral("bar")).toString(), QStringLiteral("hidden"));
+    }
 
     struct TPress
     {

@@ -286,7 +286,7 @@ TEST_F(PreviewControllerTest, HoldingCCopiesOnceUntilReleased)
     QChar ch('c');
     Controller->DoKeyDownHook(Form.get(), key, ch, {});
     Controller->DoKeyDownHook(Form.get(), key, ch, {}); // auto repeat
-    EXPECT_EQ(Toasts, QStringList{"The text has been copied./500"});
+    EXPECT_EQ(Toasts, QStringList{"Copied to clipboard./500"});
     EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
     Controller->DoKeyUpHook(Form.get(), key, ch, {});
     Controller->DoKeyDownHook(Form.get(), key, ch, {});

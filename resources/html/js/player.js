@@ -481,16 +481,22 @@
     fitNarrow();
   }
   // A screen narrower than the page (a phone): the page tree gives way and
-  // the page is scaled down to the screen's width.
+  // the page is scaled down to the screen's width; a device frame is scaled
+  // down further until it fits the screen's height too, so that its bottom
+  // is not cut off.
   function fitNarrow() {
     var narrow = (window.innerWidth || 0) < 600;
     doc.body.classList.toggle('brim-narrow', narrow);
     var w = parseFloat(ui.device.style.width) || 0, h = parseFloat(ui.device.style.height) || 0;
-    var room = ui.stage.clientWidth;
+    var room = ui.stage.clientWidth, roomH = ui.stage.clientHeight;
     var s = narrow && w > room && room > 0 ? room / w : 1;
+    if (narrow && !ui.frame.hidden && roomH > 0 && h * s > roomH) s = roomH / h;
     ui.device.style.transform = s < 1 ? 'scale(' + s + ')' : '';
-    // The scaled box keeps its layout size: the margins give back the rest.
-    ui.device.style.marginRight = s < 1 ? (room - w) + 'px' : '';
+    // The scaled box keeps its layout size: the margins give back the rest
+    // and centre it across the screen.
+    var left = s < 1 ? Math.max(0, (room - w * s) / 2) : 0;
+    ui.device.style.marginLeft = s < 1 ? left + 'px' : '';
+    ui.device.style.marginRight = s < 1 ? (room - w - left) + 'px' : '';
     ui.device.style.marginBottom = s < 1 ? (-(1 - s) * h) + 'px' : '';
   }
   function visiblePages() {

@@ -455,9 +455,8 @@ int TFrm_ExportImage::PageCount() const
 
 void TFrm_ExportImage::UpdateCaption()
 {
-    // How many pages the export will write: nothing is exported yet.
     SetTitle(ImageFormText(msgExportPictureCaption, "Export to images") + QStringLiteral(" - ") +
-             FillExportText(ImageFormText(msgExportPageCount, "Pages to export: %s"), {QString::number(PageCount())}));
+             FillExportText(ImageFormText(msgExportPageCount, "%s pages exported."), {QString::number(PageCount())}));
 }
 
 void TFrm_ExportImage::OptionChanged()

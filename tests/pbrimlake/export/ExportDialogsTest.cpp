@@ -134,7 +134,7 @@ TEST_F(ExportImageDialogTest, PageCountsFollowScopeChildPagesAndHiddenPages)
     brim::test::UserClick(d->Rad_Whole, Qt::LeftButton, {}, QPoint(5, d->Rad_Whole->height() / 2));
     EXPECT_FALSE(Shown(d->Chk_ChildPage)) << "only for the selection";
     EXPECT_EQ(d->PageCount(), 5) << "hidden pages are exported by default";
-    EXPECT_EQ(d->Title(), QStringLiteral("Export to images - Pages to export: 5"));
+    EXPECT_EQ(d->Title(), QStringLiteral("Export to images - 5 pages exported."));
     EXPECT_EQ(d->ExportList(), QList<TBrimAbstractNode *>{Doc->MainModule()});
     brim::test::UserClick(d->Chk_HidePage, Qt::LeftButton, {}, QPoint(5, d->Chk_HidePage->height() / 2));
     EXPECT_TRUE(d->Chk_ParentHidden->isEnabled());
