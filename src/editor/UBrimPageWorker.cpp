@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -528,14 +529,17 @@ protected:
             Canvas.DrawBitmap(FPicture, QRectF(FPicture.rect()), LocalRect(), o);
             return;
         }
-        // Drawn when no picture is shipped: a phone outline with a turn arrow.
-        TStrokeBrush s(TBrushKind::Solid, 0xFF666666);
-        s.Thickness = 1.5f;
-        Canvas.DrawRect(QRectF(6, 3, 12, 18), 2, 2, AllCorners, o, s);
+        // Drawn when no picture is shipped: a phone outline with a turn arrow,
+        // light over a dark rim so that it shows on any shell colour.
         QPainterPath arc;
         arc.arcMoveTo(QRectF(2, 2, 20, 20), 30);
         arc.arcTo(QRectF(2, 2, 20, 20), 30, 120);
-        Canvas.DrawPath(arc, o, s);
+        for (const auto &[colour, thickness] : {std::pair<TAlphaColor, float>{0xFF202020, 3.5f}, {0xFFFFFFFF, 1.5f}}) {
+            TStrokeBrush s(TBrushKind::Solid, colour);
+            s.Thickness = thickness;
+            Canvas.DrawRect(QRectF(6, 3, 12, 18), 2, 2, AllCorners, o, s);
+            Canvas.DrawPath(arc, o, s);
+        }
     }
 
 private:
@@ -1013,6 +1017,8 @@ void TBrimPageWorker::PlaceRotateButton()
             QPointF(std::round(W - button->Width() - PW), std::round(P.Top - button->Height() - 10)));
         button->Hint = MessageStrs[msgScreenChangeToLandscape];
     }
+    // The hint manager shows an item's tool tip while the pointer rests on it.
+    button->setToolTip(button->Hint);
 }
 
 QRectF TBrimPageWorker::GetActualVisualWorkContentRect()
@@ -1093,6 +1099,8 @@ float TBrimPageWorker::GetNextScaleStep(bool ADownwards) const
 
 void TBrimPageWorker::ApplyScale(float AValue)
 {
+    // The text being typed in place is applied before the page moves under it.
+    HideTextInputer(TBrimTextInputer::CommitResult);
     const float old = FScaleValue;
     float value = std::max(AValue, MinScale());
     value = std::min(value, MaxScale());

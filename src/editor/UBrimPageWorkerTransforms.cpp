@@ -202,6 +202,17 @@ TBrimComponent *TransToImage(TBrimPageWorker *AWorker, TBrimComponent *ACom)
         pugi::xml_document doc;
         pugi::xml_node controls = doc.append_child("controls");
         const int linkCount = ACom->LinkList() ? ACom->LinkList()->Count() : 0;
+        if (linkCount > 1) {
+            // The saved element keeps links and entries only once one leads
+            // somewhere; every link with an area still becomes a hot spot.
+            pugi::xml_node element = source.document_element();
+            element.remove_child("links");
+            element.remove_child("interactiveData");
+            if (IBrimComLinks *links = ACom->Links())
+                links->ExportToXML(element.append_child("links"));
+            if (IBrimComInteractiveEntries *entries = ACom->InteractiveEntries())
+                entries->ExportXml(element.append_child("interactiveData"), id);
+        }
         BuildResultXml(controls, source.document_element(), linkCount, id, ACom->BoundsRect(),
                        static_cast<int>(parent->Items().size()), picture);
         QList<TBrimComponent *> created;

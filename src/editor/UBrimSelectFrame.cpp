@@ -623,7 +623,10 @@ void TBrimSelectFrame::MouseDown(TMouseButton Button, TShiftState Shift, float X
             return;
         if (Shift == TShiftState(F::ssRight)) {
             SetMouseDownState(false);
-            if (!forwarded)
+            // The menu of a selection acts on all of it: a right press on one
+            // of its components or in a gap of its frame keeps it.
+            const bool onSelection = top ? top->IsSelected() : LocalRect().contains(FMousePos);
+            if (!forwarded && !onSelection)
                 group->SelOneItem(top);
         } else if (Shift.testFlag(F::ssAlt)) {
             FCloning = true;

@@ -466,6 +466,52 @@ TEST_F(MainWindowEditingFlowTest, ZoomKeysStepThroughTheZoomBoxEntries)
     }
 }
 
+// A zoom while a text is typed in place ends the edit first, keeping the
+// text: by Ctrl+wheel over the canvas and by a zoom typed into the zoom box.
+TEST_F(MainWindowEditingFlowTest, AZoomAppliesTheTextTypedInPlaceFirst)
+{
+    auto *box = Window->findChild<TPercentComboEdit *>(QStringLiteral("PercentComboEdit"));
+    ASSERT_NE(box, nullptr);
+    QLineEdit *boxText = box->findChild<QLineEdit *>();
+    ASSERT_NE(boxText, nullptr);
+    TBrimTextInputer *inputer = W->TextInputer();
+    enum TWay { CtrlWheel, ZoomBox };
+    for (TWay way : {CtrlWheel, ZoomBox}) {
+        SCOPED_TRACE(way == CtrlWheel ? "Ctrl+wheel" : "zoom box");
+        W->SetScaleValue(1.0f);
+        TBrimComponent *button =
+            W->ActiveGroup()->CreateNewCom(QStringLiteral("Button"), QPointF(200, 120), true, QString());
+        ASSERT_NE(button, nullptr);
+        W->ActiveGroup()->SelNone(true);
+        const QPoint at = ViewPointOf(button);
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, at);
+        brim::test::UserDClick(View()->viewport(), Qt::LeftButton, {}, at);
+        brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 60000));
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && inputer->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        const QString typed = way == CtrlWheel ? QStringLiteral("Wheeled") : QStringLiteral("Boxed");
+        QTest::keyClicks(editor, typed);
+
+        if (way == CtrlWheel) {
+            // Over the canvas left of the button (the editor opens rightwards).
+            ASSERT_TRUE(brim::test::UserWheel(View()->viewport(), at - QPoint(button->Width() / 2 + 40, 0),
+                                              QPoint(0, 120), Qt::ControlModifier));
+        } else {
+            ASSERT_TRUE(brim::test::UserClick(boxText, Qt::LeftButton, {}, boxText->rect().center()));
+            QTest::keyClick(boxText, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(boxText, QStringLiteral("150"));
+            QTest::keyClick(boxText, Qt::Key_Return);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([this] { return W->ScaleValue() != 1.0f; }, 60000)) << "the zoom changed";
+        EXPECT_FALSE(inputer->IsShown()) << "the zoom ended the edit";
+        EXPECT_EQ(button->GetComponentPropValue(QStringLiteral("MultilineText")).toString(), typed)
+            << "and kept what was typed";
+        W->ActiveGroup()->SelNone(true);
+    }
+}
+
 // Pasting again and again on the page the copy came from puts each copy 6 px
 // further down and right; Ctrl+Z takes back the last paste alone.
 // Dragged with the mouse, a component is pulled to the page margin and to

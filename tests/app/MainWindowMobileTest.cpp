@@ -8,13 +8,16 @@
 #include "components/web/UBrimComExtsMobile.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UUndo.h"
+#include "libs/vxlib/kit/UBrimHints.h"
 #include "options/UBrimLakeOptions.h"
 #include "properties/UBrimPropertyControl.h"
 #include "properties/UBrimPropertyPanel.h"
 #include "properties/UPropPanelContainer.h"
 #include "properties/colors/BrimColorboxs.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QTest>
@@ -41,6 +44,62 @@ protected:
 
     TBrimPageWorker *W = nullptr;
 };
+
+// The phone page's rotate button stands out from the shell around it, tells
+// what it does while the pointer rests on it and turns the page when clicked.
+TEST_F(MainWindowMobileTest, TheRotateButtonIsSeenHintsAndTurnsThePage)
+{
+    TControl *button = W->RotateButton();
+    ASSERT_NE(button, nullptr);
+    QWidget *port = View()->viewport();
+    auto shownRect = [&] { return View()->mapFromScene(button->sceneBoundingRect()).boundingRect(); };
+    // The pointer comes to rest on the point; the view is asked for its tip
+    // there as the system asks after its wait.
+    auto restOn = [&](QPoint APoint) {
+        if (!brim::test::UserHover(port, APoint))
+            return false;
+        QHelpEvent help(QEvent::ToolTip, APoint, port->mapToGlobal(APoint));
+        QApplication::sendEvent(port, &help);
+        return true;
+    };
+    auto hintShown = [](const QString &AText) {
+        THintManager *hints = HintManager();
+        return QTest::qWaitFor([&] { return hints->IsBubbleShown() && hints->BubbleText()->text() == AText; },
+                               60000);
+    };
+
+    ASSERT_TRUE(button->isVisible());
+    QRect r = shownRect();
+    ASSERT_TRUE(port->visibleRegion().contains(r)) << "the button is in view";
+    QCoreApplication::processEvents();
+    const QImage shown = port->grab().toImage();
+    // Its drawing differs plainly from the shell colour just beside it.
+    const QColor shell = shown.pixelColor(r.topLeft() - QPoint(3, 0));
+    int far = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            if (std::abs(c.red() - shell.red()) + std::abs(c.green() - shell.green()) + std::abs(c.blue() - shell.blue()) > 240)
+                ++far;
+        }
+    EXPECT_GT(far, 10) << "the button shows on the shell";
+
+    ASSERT_TRUE(restOn(r.center() + QPoint(0, r.height() + 20)));
+    ASSERT_TRUE(restOn(r.center()));
+    EXPECT_TRUE(hintShown(QStringLiteral("Change to landscape")));
+
+    ASSERT_TRUE(brim::test::UserClick(port, Qt::LeftButton, {}, r.center()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return W->ScreenOrientation() == MoLandscape; }, 60000));
+    EXPECT_GT(W->GetContentSize().width(), W->GetContentSize().height()) << "the page lies on its side";
+    ASSERT_TRUE(restOn(shownRect().center() + QPoint(0, r.height() + 20)));
+    r = shownRect();
+    ASSERT_TRUE(port->visibleRegion().contains(r));
+    ASSERT_TRUE(restOn(r.center()));
+    EXPECT_TRUE(hintShown(QStringLiteral("Change to portrait")));
+    ASSERT_TRUE(brim::test::UserClick(port, Qt::LeftButton, {}, shownRect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return W->ScreenOrientation() == MoPortrait; }, 60000))
+        << "a second click turns the page back";
+}
 
 TEST_F(MainWindowMobileTest, EveryMobileTypeHasADrawerPicture)
 {

@@ -7,6 +7,8 @@
 #include "components/basic/UBrimPopupPanel.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
+#include "interactions/UBrimInteractiveTypes.h"
+#include "interactions/UBrimLinksData.h"
 #include "support/UserInput.h"
 #include "dialogs/UDialogForm.h"
 #include "libs/vxlib/kit/VxAction.h"
@@ -19,6 +21,7 @@
 #include "vx/VxTestUtil.h"
 
 #include <QApplication>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QPushButton>
 #include <QLabel>
@@ -94,6 +97,93 @@ TEST_F(MainWindowTransPopupTest, ASelectedPopupGetsTheWarningAndNothingChanges)
         << shown.toStdString();
     EXPECT_EQ(root->Items().size(), before);
     EXPECT_EQ(shape->ParentGroup(), static_cast<TBrimGroup *>(root));
+}
+
+// Several components selected with the mouse go into a popup panel through
+// their own menu: a right click on one of them or in the gap between them
+// keeps the whole selection and opens the components' menu.
+TEST_F(MainWindowTransPopupTest, TheMenuOfASelectionConvertsAllOfIt)
+{
+    auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+    ASSERT_NE(view, nullptr);
+    auto pointOf = [view](TBrimComponent *ACom, QPointF ALocal) {
+        return view->mapFromScene(ACom->LocalToAbsolute(ALocal));
+    };
+    enum TWhere { OnAComponent, InTheGap };
+    for (TWhere where : {OnAComponent, InTheGap}) {
+        SCOPED_TRACE(where == OnAComponent ? "on a component" : "in the gap");
+        TBrimRootGroup *root = Worker->RootGroup();
+        TBrimComponent *a = Add("Shape", QPointF(60, 60));
+        ASSERT_NE(a, nullptr);
+        TBrimComponent *b = Add("Shape", QPointF(a->BoundsRect().right() + 200, 60));
+        ASSERT_NE(b, nullptr);
+        const QString idA = a->ID();
+        const QPointF centre(a->Width() / 2, a->Height() / 2);
+        root->SelNone(true);
+        ASSERT_TRUE(brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, pointOf(a, centre)));
+        ASSERT_TRUE(brim::test::UserClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, pointOf(b, centre)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root->SelItems().size() == 2; }, 60000));
+        const int before = root->Items().size();
+
+        const QPoint at = where == OnAComponent ? pointOf(b, centre)
+                                                : pointOf(a, QPointF(a->Width() + 100, a->Height() / 2));
+        ASSERT_EQ(root->GetTopZOrderCom(view->mapToScene(at), true), where == OnAComponent ? b : nullptr);
+        QMenu *menu = Window->Menu(QStringLiteral("Pop_coms"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(brim::test::UserClickThroughWindow(view->viewport(), Qt::RightButton, at));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
+        EXPECT_EQ(root->SelItems().size(), 2) << "the press keeps the selection";
+        QAction *entry = Window->Action(QStringLiteral("Act_TranstoPopupPanel"));
+        ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled());
+        brim::test::UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root->Items().size() == before - 1; }, 60000));
+        TBrimComponent *panel = root->Items().last();
+        EXPECT_EQ(panel->TypeID(), QStringLiteral("PopupPanel"));
+        EXPECT_EQ(root->GetComByID(idA, false), nullptr) << "the components went into the panel";
+        root->SelNone(true);
+        root->SelOneItem(panel);
+        root->DeleteSelComs(false);
+    }
+}
+
+// "Convert to image" on a menu whose items lead nowhere yet: a group of the
+// picture and one hot spot over each item, each keeping its item's link.
+TEST_F(MainWindowTransPopupTest, AMenuBecomesAPictureWithAHotSpotPerItem)
+{
+    auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+    ASSERT_NE(view, nullptr);
+    TBrimRootGroup *root = Worker->RootGroup();
+    TBrimComponent *menuCom = Add("Menu", QPointF(60, 60));
+    ASSERT_NE(menuCom, nullptr);
+    const QString id = menuCom->ID();
+    root->SelNone(true);
+    const QPoint at = view->mapFromScene(menuCom->LocalToAbsolute(QPointF(8, 8)));
+    ASSERT_TRUE(brim::test::UserClickThroughWindow(view->viewport(), Qt::RightButton, at));
+    QMenu *menu = Window->Menu(QStringLiteral("Pop_coms"));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
+    // The item areas as the shown menu has laid them out.
+    QList<QRectF> areas;
+    for (const auto &l : menuCom->LinkList()->Items) {
+        EXPECT_TRUE(l->TargetPageID().isEmpty()) << "no item leads anywhere yet";
+        if (!IsEmptyAreaRect(l->Area.Coords))
+            areas << l->Area.Coords;
+    }
+    ASSERT_GT(areas.size(), 1) << "the menu has a link per item";
+    QAction *entry = Window->Action(QStringLiteral("Act_TransToImg"));
+    ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled());
+    brim::test::UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    TBrimComponent *result = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (result = root->GetComByID(id, false)) && result->TypeID() != QStringLiteral("Menu"); }, 60000));
+
+    auto *group = dynamic_cast<TBrimGroup *>(result);
+    ASSERT_NE(group, nullptr) << result->TypeID().toStdString();
+    ASSERT_EQ(group->Items().size(), areas.size() + 1);
+    EXPECT_EQ(group->Items().first()->TypeID(), QStringLiteral("Image"));
+    for (int i = 0; i < areas.size(); ++i) {
+        TBrimComponent *spot = group->Items()[i + 1];
+        EXPECT_EQ(spot->TypeID(), QStringLiteral("HotSpot")) << i;
+        EXPECT_EQ(spot->BoundsRect(), areas[i]) << i;
+    }
 }
 
 // A popup's change of animation curve reaches the interactions already aimed

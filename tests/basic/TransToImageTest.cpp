@@ -119,6 +119,34 @@ TEST_F(TransToImageTest, TwoLinksBecomeAGroupOfThePictureAndTwoHotSpots)
     EXPECT_TRUE(Worker->CheckPageInvariants().isEmpty()) << Worker->CheckPageInvariants().join("; ").toStdString();
 }
 
+// Links that lead nowhere yet still give their hot spots: each link with an
+// area counts, whatever its target.
+TEST_F(TransToImageTest, LinksWithoutATargetStillBecomeHotSpots)
+{
+    const struct
+    {
+        QStringList Targets;
+    } cases[] = {{{"", ""}}, {{"", "P3"}}, {{"", "", ""}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Targets.join(',').toStdString());
+        Load(c.Targets);
+        TBrimComponent *result = TransToImage(Worker, Com("S"));
+        ASSERT_NE(result, nullptr);
+        auto *group = dynamic_cast<TBrimGroup *>(result);
+        ASSERT_NE(group, nullptr) << result->TypeID().toStdString();
+        ASSERT_EQ(group->Items().size(), c.Targets.size() + 1);
+        EXPECT_EQ(group->Items()[0]->TypeID(), "Image");
+        for (int i = 0; i < c.Targets.size(); ++i) {
+            TBrimComponent *spot = group->Items()[i + 1];
+            EXPECT_EQ(spot->TypeID(), "HotSpot");
+            EXPECT_EQ(spot->BoundsRect(), i == 0 ? QRectF(0, 0, 200, 80) : QRectF(i * 100, 0, 100, 80));
+            EXPECT_EQ(LinkTargets(GetComXmlText(spot)), QStringList{c.Targets[i]}) << "the spot keeps its link";
+        }
+        EXPECT_TRUE(Worker->CheckPageInvariants().isEmpty()) << Worker->CheckPageInvariants().join("; ").toStdString();
+        WorkerTest::TearDown();
+    }
+}
+
 TEST_F(TransToImageTest, TextAndColourCommandsAimedAtItAreDropped)
 {
     Load({"P2"});
