@@ -438,10 +438,10 @@ TEST_F(MainWindowGestures, ArrowKeysSelectRangesOnlyWhileAModifierIsHeld)
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents();
     ASSERT_EQ(item(ids[1])->DataSource()->Title(), QStringLiteral("News"));
-    ClickTreeItem(item(ids[0]));
-    EXPECT_EQ(selected(), QList<int>{0});
+    ClickTreeItem(item(ids[2]));
+    EXPECT_EQ(selected(), QList<int>{2});
     QTest::keyClick(Tree(), Qt::Key_Down);
-    EXPECT_EQ(selected(), QList<int>{1}) << "a plain Down selects one page";
+    EXPECT_EQ(selected(), QList<int>{3}) << "a plain Down selects one page";
 
     // A range made by Shift+click, then Shift held again.
     ClickTreeItem(item(ids[1]));
