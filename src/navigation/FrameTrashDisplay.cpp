@@ -198,7 +198,6 @@ TFrame_TrashDisplay::TFrame_TrashDisplay(QWidget *AOwner, TProjectManager *AProj
     layout->addWidget(FSplitter);
 
     auto *title = new QWidget(this);
-    FTitle = title;
     title->setFixedHeight(22);
     title->setStyleSheet(QStringLiteral("border-bottom: 1px solid #BBBBBB;"));
     auto *titleLayout = new QHBoxLayout(title);
@@ -280,23 +279,7 @@ void TFrame_TrashDisplay::SetTexts()
 
 void TFrame_TrashDisplay::StoreHeight()
 {
-    // A folded bin keeps the height the user gave the open one.
-    if (!FFolded)
-        GetAppOption()->Project.PageTrashHeight = height();
-}
-
-int TFrame_TrashDisplay::FoldedHeight() const
-{
-    return FTitle->height();
-}
-
-bool TFrame_TrashDisplay::HasTrashedPages() const
-{
-    TBrimDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
-    if (!doc)
-        return false;
-    const QList<TBrimAbstractNode *> nodes = doc->TrashModule()->AllNodeItems();
-    return std::any_of(nodes.begin(), nodes.end(), [](TBrimAbstractNode *n) { return n->IsPageOrMaster(); });
+    GetAppOption()->Project.PageTrashHeight = height();
 }
 
 void TFrame_TrashDisplay::PlaceAtBottom(int AHeight)
@@ -305,20 +288,11 @@ void TFrame_TrashDisplay::PlaceAtBottom(int AHeight)
     setGeometry(0, parent ? parent->height() - AHeight : 0, parent ? parent->width() : width(), AHeight);
 }
 
-void TFrame_TrashDisplay::SetFolded(bool AFolded)
-{
-    if (AFolded && !FFolded)
-        StoreHeight();
-    FFolded = AFolded;
-    FSplitter->setVisible(!AFolded);
-    FList->setVisible(!AFolded);
-    PlaceAtBottom(AFolded ? FoldedHeight() : GetAppOption()->Project.PageTrashHeight);
-}
-
 void TFrame_TrashDisplay::DisplayTrash()
 {
     show();
-    SetFolded(!HasTrashedPages());
+    // Empty or not, the bin opens at the height the user last gave it.
+    PlaceAtBottom(GetAppOption()->Project.PageTrashHeight);
     RefreshTrash();
     raise();
 }
@@ -362,8 +336,6 @@ void TFrame_TrashDisplay::Rebuild()
         }
     }
     FList->setUpdatesEnabled(true);
-    if (FFolded != (FList->count() == 0))
-        SetFolded(FList->count() == 0);
     LayoutColumns();
 }
 
@@ -446,7 +418,6 @@ void TFrame_TrashDisplay::DeleteAll()
     }
     // Gone for good is a change of the project the window shows and saves.
     doc->SetIsModified(true);
-    SetFolded(true);
 }
 
 void TFrame_TrashDisplay::MoveTo()

@@ -96,8 +96,6 @@ public:
     TTrashSplitter *Splitter() const { return FSplitter; }
     int RebuildCount() const { return FRebuildCount; }
     int ColumnCount() const { return FColumnCount; }
-    bool IsFolded() const { return FFolded; }
-    int FoldedHeight() const;
     TBrimAbstractPage *SelectedPage() const;
     void SetTexts();
     void UpdateMenuState();
@@ -118,9 +116,6 @@ private:
     void Rebuild();
     void LayoutColumns();
     void StoreHeight();
-    bool HasTrashedPages() const;
-    // An empty bin shows its title only; a page in it unfolds the list.
-    void SetFolded(bool AFolded);
     void PlaceAtBottom(int AHeight);
 
     TProjectManager *FProjectManager = nullptr;
@@ -130,6 +125,4 @@ private:
     std::function<void()> FCloseCallback;
     int FRebuildCount = 0;
     int FColumnCount = 2;
-    bool FFolded = false;
-    QWidget *FTitle = nullptr;
 };

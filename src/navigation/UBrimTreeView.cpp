@@ -809,6 +809,8 @@ void TBrimTreeView::mousePressEvent(QMouseEvent *e)
 {
     FPressing = true;
     FPopupMenuHasShow = false;
+    if (!(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier)))
+        FMultiSelectKey = false;
     FMouseDownPoint = e->position().toPoint();
     FStartDrag = true;
     TBrimTreeViewItem *item = ItemAt(FMouseDownPoint);
@@ -925,8 +927,22 @@ void TBrimTreeView::StepSelection(bool AUp)
         FAnchor = next;
         SelectItems({next});
     } else if (CanMultiSelectItem(next)) {
-        if (!FAnchor)
+        // The range grows or shrinks at the end the step is on: it runs from
+        // the far end of the present selection, or from its near end when the
+        // step lands back inside it.
+        TBrimTreeViewItem *lowest = nullptr, *highest = nullptr;
+        for (TBrimTreeViewItem *item : std::as_const(FMultiSelected)) {
+            if (!lowest || item->Index() < lowest->Index())
+                lowest = item;
+            if (!highest || item->Index() > highest->Index())
+                highest = item;
+        }
+        if (lowest) {
+            const bool inside = FMultiSelected.contains(next);
+            FAnchor = AUp ? (inside ? lowest : highest) : (inside ? highest : lowest);
+        } else if (!FAnchor) {
             FAnchor = FSelected;
+        }
         SelectRange(FAnchor, next);
     }
     scrollTo(FModel->IndexOf(next));
@@ -940,6 +956,10 @@ void TBrimTreeView::keyPressEvent(QKeyEvent *e)
         FMultiSelectKey = true;
         FOldSelected = FMultiSelected.size() > 1;
         FAnchor = FSelected;
+    } else {
+        // A modifier may have gone down or up where the tree did not hear it
+        // (the rename editor takes key releases): the keys held now count.
+        FMultiSelectKey = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier);
     }
     switch (e->key()) {
     case Qt::Key_Up:

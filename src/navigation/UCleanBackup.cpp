@@ -140,6 +140,9 @@ void TFrmCleanBackup::FillProjectList()
             item->setData(CleanBackupRowIDRole, latest->ProjectID());
             item->setSizeHint(QSize(0, 52));
             item->setCheckState(days >= 30 ? Qt::Checked : Qt::Unchecked);
+            // The row's click does the toggling, also on the box itself: left
+            // checkable, a click on the box would be toggled twice.
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         }
     Lab_Alert->setVisible(Lst_Projects->count() == 0);
 }

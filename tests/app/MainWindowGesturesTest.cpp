@@ -392,6 +392,125 @@ TEST_F(MainWindowGestures, TheRubberBandTakesWhatItHoldsOrWithAltWhatItCrossesNe
 }
 
 // Keys pressed in the project tree act on pages, never on the components of the canvas.
+// Shift or Ctrl pressed while a page name is typed does not leave the tree
+// selecting ranges afterwards; with Shift held, Up and Down grow or shrink a
+// range at the end the step is on.
+TEST_F(MainWindowGestures, ArrowKeysSelectRangesOnlyWhileAModifierIsHeld)
+{
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(Tree(), Qt::Key_Return, Qt::ControlModifier);
+        if (QWidget *edit = QApplication::focusWidget(); edit && Tree()->isAncestorOf(edit) && edit != Tree())
+            QTest::keyClick(edit, Qt::Key_Escape);
+    }
+    const QStringList ids = PageIDs();
+    ASSERT_EQ(ids.size(), 4);
+    auto item = [this](const QString &AID) {
+        for (TBrimTreeViewItem *i : Tree()->AllItems())
+            if (i->DataSource() && i->DataSource()->ID() == AID)
+                return i;
+        return static_cast<TBrimTreeViewItem *>(nullptr);
+    };
+    for (const QString &id : ids)
+        ASSERT_EQ(item(id)->ParentItem(), item(ids.first())->ParentItem());
+    // The rows the tree shows selected, as positions among the pages.
+    auto selected = [&] {
+        QList<int> rows;
+        const QModelIndexList sel = Tree()->selectionModel()->selectedIndexes();
+        for (int i = 0; i < ids.size(); ++i)
+            if (sel.contains(Tree()->TreeModel()->IndexOf(item(ids[i]))))
+                rows << i;
+        return rows;
+    };
+    auto rowCenter = [&](int ARow) { return Tree()->visualRect(Tree()->TreeModel()->IndexOf(item(ids[ARow]))).center(); };
+
+    // A capital letter and Ctrl+A typed into the name editor.
+    ClickTreeItem(item(ids[1]));
+    QTest::keyClick(Tree(), Qt::Key_F2);
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(edit && Tree()->isAncestorOf(edit));
+    QTest::keyPress(edit, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(edit, Qt::Key_Control);
+    QTest::keyPress(edit, Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyClick(edit, 'N', Qt::ShiftModifier);
+    QTest::keyRelease(edit, Qt::Key_Shift);
+    QTest::keyClicks(edit, QStringLiteral("ews"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(item(ids[1])->DataSource()->Title(), QStringLiteral("News"));
+    ClickTreeItem(item(ids[2]));
+    EXPECT_EQ(selected(), QList<int>{2});
+    QTest::keyClick(Tree(), Qt::Key_Down);
+    EXPECT_EQ(selected(), QList<int>{3}) << "a plain Down selects one page";
+
+    // A range made by Shift+click, then Shift held again.
+    ClickTreeItem(item(ids[1]));
+    ASSERT_TRUE(brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCenter(3)));
+    ASSERT_EQ(selected(), (QList<int>{1, 2, 3}));
+    QTest::keyPress(Tree(), Qt::Key_Shift, Qt::ShiftModifier);
+    const struct
+    {
+        Qt::Key Key;
+        QList<int> Rows;
+    } steps[] = {
+        {Qt::Key_Up, {1, 2}},   // shrinks at the bottom, where the step is
+        {Qt::Key_Down, {1, 2, 3}},
+        {Qt::Key_Up, {1, 2}},
+        {Qt::Key_Up, {1}},
+        {Qt::Key_Up, {0, 1}},   // past the top end it grows upward
+        {Qt::Key_Down, {1}},    // and shrinks back from the top
+        {Qt::Key_Down, {1, 2}},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(Tree(), step.Key, Qt::ShiftModifier);
+        EXPECT_EQ(selected(), step.Rows) << (step.Key == Qt::Key_Up ? "Up" : "Down");
+    }
+    QTest::keyRelease(Tree(), Qt::Key_Shift);
+    QTest::keyClick(Tree(), Qt::Key_Down);
+    EXPECT_EQ(selected(), QList<int>{3});
+}
+
+// Undoing every change since the last save takes the change mark off the
+// project row as well as off the page; a change still kept leaves it on.
+TEST_F(MainWindowGestures, UndoingEveryChangeTakesTheMarkOffTheProject)
+{
+    TBrimTreeViewItem *page = Tree()->OpenItem();
+    TBrimTreeViewItem *project = Tree()->FindTreeViewItem(Window->ProjectManager()->Document()->MainModule());
+    ASSERT_TRUE(page && project);
+    auto state = [&] { return std::make_pair(page->IsModified(), project->IsModified()); };
+    const auto marked = std::make_pair(true, true), clean = std::make_pair(false, false);
+    // A button, saved with Ctrl+S.
+    TBrimComponent *button = AddButton(100, 100);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(state(), marked);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == clean; }, 60000));
+
+    // One change, undone.
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(button)));
+    QTest::keyClick(Port(), Qt::Key_Right);
+    ASSERT_EQ(button->X(), 101);
+    EXPECT_EQ(state(), marked);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    ASSERT_EQ(button->X(), 100);
+    EXPECT_EQ(state(), clean);
+
+    // Two changes, one undone: both stay marked; the second undo clears them.
+    QTest::keyClick(Port(), Qt::Key_Right);
+    QTest::keyClick(Port(), Qt::Key_Down);
+    ASSERT_EQ(button->Position(), QPointF(101, 101));
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    ASSERT_EQ(button->Position(), QPointF(101, 100));
+    EXPECT_EQ(state(), marked) << "the first move is still a change";
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    ASSERT_EQ(button->Position(), QPointF(100, 100));
+    EXPECT_EQ(state(), clean);
+    // Redone, the change is back and so is the mark.
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Redo"), Qt::Key_Y));
+    ASSERT_EQ(button->Position(), QPointF(101, 100));
+    EXPECT_EQ(state(), marked);
+}
+
 TEST_F(MainWindowGestures, KeysInTheProjectTreeActOnPages)
 {
     TBrimComponent *button = AddButton(100, 100);

@@ -359,8 +359,6 @@ TEST_F(MainWindowLook, AnIconDrawnOnFirstUseShowsItsPictureAtEachDensity)
     EXPECT_TRUE(painted == eager.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(painted.format()));
 }
 
-// The recycle bin takes no room from the tree until its button asks for it,
-// and an empty bin is its title alone.
 // Drawer pictures darken grey line work only: colours, light fills and
 // transparency stay as drawn.
 TEST_F(MainWindowLook, DrawerThumbnailsDarkenGreyLinesOnly)
@@ -504,7 +502,9 @@ TEST_F(MainWindowLook, DrawerListsShowOneColumnPer120PixelsAndOneMore)
     }
 }
 
-TEST_F(MainWindowLook, TheRecycleBinShowsWhenAskedAndAnEmptyOneIsItsTitleAlone)
+// The recycle bin takes no room from the tree until its button asks for it,
+// and then opens at its stored height even while empty.
+TEST_F(MainWindowLook, TheRecycleBinShowsWhenAskedAtItsStoredHeightEvenEmpty)
 {
     ShowAt(1280, 800);
     if (HasFatalFailure())
@@ -527,7 +527,7 @@ TEST_F(MainWindowLook, TheRecycleBinShowsWhenAskedAndAnEmptyOneIsItsTitleAlone)
     ASSERT_TRUE(show->isVisible() && show->isEnabled());
     brim::test::UserClick(show, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([bin] { return bin->isVisible(); }, 60000));
-    EXPECT_LT(bin->height(), 30);
+    EXPECT_EQ(bin->height(), GetAppOption()->Project.PageTrashHeight);
     EXPECT_EQ(bin->geometry().bottom(), area->height() - 1);
     Shot(QStringLiteral("empty-recycle-bin"));
 

@@ -20,6 +20,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 
@@ -152,12 +154,34 @@ TEST_F(BackupDialogsTest, CleanUpOffersOtherProjectsTicksOldOnesAndDeletesAfterY
     EXPECT_EQ(Rows(dialog.Lst_Projects), (QStringList{"Recent-", "Old+"})) << "30 days ticked, 29 not, open left out";
     EXPECT_TRUE(dialog.Lst_Projects->item(1)->text().contains(Now.addDays(-30).toString("MM/dd/yyyy")));
 
-    // A click on a row toggles it; select all ticks every row.
+    // A click on a row toggles it once, on its text or on its box alike.
     QListWidget *list = dialog.Lst_Projects;
-    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-    EXPECT_EQ(Rows(list), (QStringList{"Recent+", "Old+"}));
-    brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-    EXPECT_EQ(Rows(list), (QStringList{"Recent-", "Old+"}));
+    auto boxOf = [list](QListWidgetItem *AItem) {
+        QStyleOptionViewItem opt;
+        opt.initFrom(list->viewport());
+        opt.rect = list->visualItemRect(AItem);
+        opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        opt.text = AItem->text();
+        opt.checkState = AItem->checkState();
+        return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list).center();
+    };
+    ASSERT_FALSE(list->visualItemRect(list->item(0)).center() == boxOf(list->item(0)));
+    const struct
+    {
+        bool OnBox;
+        QStringList Rows;
+    } clicks[] = {
+        {false, {"Recent+", "Old+"}},
+        {false, {"Recent-", "Old+"}},
+        {true, {"Recent+", "Old+"}},
+        {true, {"Recent-", "Old+"}},
+    };
+    for (const auto &c : clicks) {
+        QListWidgetItem *row = list->item(0);
+        const QPoint at = c.OnBox ? boxOf(row) : list->visualItemRect(row).center();
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(Rows(list), c.Rows) << (c.OnBox ? "on the box" : "on the text");
+    }
 
     // No: nothing goes.
     UI->Answers.enqueue(BrimResultNo);

@@ -319,37 +319,40 @@ TEST_F(TrashPanelTest, RefreshRequestsInARowRebuildOnce)
     EXPECT_EQ(Panel->RebuildCount(), before + 1);
 }
 
-TEST_F(TrashPanelTest, AnEmptyBinFoldsToItsTitleAndATrashedPageUnfoldsIt)
+TEST_F(TrashPanelTest, ShowingTheBinTakesTheStoredHeightEmptyOrNot)
 {
+    // Empty: the whole bin at the stored height, at the bottom of its area.
+    GetAppOption()->Project.PageTrashHeight = 260;
     ShowAndWait();
-    // Empty: the title alone, at the bottom, and no list or splitter taking room.
-    EXPECT_TRUE(Panel->IsFolded());
-    EXPECT_EQ(Panel->geometry(), QRect(0, 700 - Panel->FoldedHeight(), 300, Panel->FoldedHeight()));
-    EXPECT_LT(Panel->FoldedHeight(), 30);
-    EXPECT_FALSE(Panel->Lst_Trash()->isVisible());
-    EXPECT_FALSE(Panel->Splitter()->isVisible());
+    EXPECT_EQ(Panel->geometry(), QRect(0, 700 - 260, 300, 260));
+    EXPECT_TRUE(Panel->Lst_Trash()->isVisible());
+    EXPECT_TRUE(Panel->Splitter()->isVisible());
 
     int before = Panel->RebuildCount();
     Trash({"B"});
     // What the document's trash notice asks of the bin.
     Panel->RefreshTrash();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->RebuildCount() > before; }, 60000));
-    EXPECT_FALSE(Panel->IsFolded());
-    EXPECT_EQ(Panel->geometry(), QRect(0, 700 - 275, 300, 275));
-    EXPECT_TRUE(Panel->Lst_Trash()->isVisible());
+    EXPECT_EQ(Panel->geometry(), QRect(0, 700 - 260, 300, 260));
     EXPECT_EQ(Rows(), QStringList{"B"});
 
     // The bin follows its area's bottom and width.
     Host.resize(280, 640);
-    EXPECT_EQ(Panel->geometry(), QRect(0, 640 - 275, 280, 275));
+    EXPECT_EQ(Panel->geometry(), QRect(0, 640 - 260, 280, 260));
 
-    // Emptied again it folds, and keeps the height the user chose for later.
+    // Emptied it keeps its height; hiding stores that height.
     Answer(BrimResultYes);
     Panel->DeleteAll();
-    EXPECT_TRUE(Panel->IsFolded());
-    EXPECT_EQ(Panel->geometry().bottom(), 639);
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_EQ(Panel->geometry(), QRect(0, 640 - 260, 280, 260));
+    EXPECT_TRUE(Panel->Lst_Trash()->isVisible());
     Panel->HideTrash();
-    EXPECT_EQ(GetAppOption()->Project.PageTrashHeight, 275);
+    EXPECT_EQ(GetAppOption()->Project.PageTrashHeight, 260);
+
+    // A height stored meanwhile is the one the next showing takes.
+    GetAppOption()->Project.PageTrashHeight = 310;
+    ShowAndWait();
+    EXPECT_EQ(Panel->geometry(), QRect(0, 640 - 310, 280, 310));
 }
 
 TEST_F(TrashPanelTest, SplitterAppliesHeightsFrom150To500AndKeepsTheBottom)

@@ -5,6 +5,7 @@
 
 #include <QScopeGuard>
 #include <QTest>
+#include <functional>
 
 TEST_F(ProjectManagerTest, NewProjectSavedClosedAndReopenedKeepsTreeAndPages)
 {
@@ -278,6 +279,44 @@ TEST_F(ProjectManagerTest, ModifiedFlagsReachTheModuleAndTheEvent)
     trashed->SetIsModified(true);
     EXPECT_TRUE(doc->TrashModule()->IsModified());
     EXPECT_FALSE(Receiver.Events.contains("modified")) << Receiver.Events.join(',').toStdString();
+}
+
+// The project's mark goes with its pages' marks only while nothing else
+// changed: the project itself, a folder or a second page keep it.
+TEST_F(ProjectManagerTest, TheProjectIsUnmarkedWhenItsPagesAreBackAsSavedAndNothingElseChanged)
+{
+    auto m = SavedProject("Marks.bl");
+    TBrimDocument *doc = m->Document();
+    TBrimAbstractNode *main = doc->MainModule();
+    TBrimAbstractNode *folder = doc->AddModule(main, "Folder");
+    TBrimPage *a = doc->AddPage(main, "A");
+    TBrimPage *b = doc->AddPage(main, "B");
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Meanwhile;
+        bool StillMarked;
+    } cases[] = {
+        {"the page alone", [] {}, false},
+        {"the page again", [&] { a->SetIsModified(true); }, false},
+        {"another page", [&] { b->SetIsModified(true); }, true},
+        {"a folder", [&] { folder->SetIsModified(true); }, true},
+        {"the project itself", [&] { doc->SetIsModified(true); }, true},
+    };
+    for (const auto &c : cases) {
+        // Saving writes only what changed; an unchanged project is not saved.
+        if (doc->IsModified())
+            ASSERT_TRUE(m->Save());
+        ASSERT_FALSE(doc->IsModified());
+        Receiver.Events.clear();
+        a->SetIsModified(true);
+        ASSERT_TRUE(main->IsModified()) << c.Name;
+        c.Meanwhile();
+        a->SetIsModified(false);
+        EXPECT_EQ(main->IsModified(), c.StillMarked) << c.Name;
+        EXPECT_EQ(doc->IsModified(), c.StillMarked) << c.Name;
+        EXPECT_TRUE(Receiver.Events.contains("modified")) << c.Name;
+    }
 }
 
 TEST_F(ProjectManagerTest, PagePropertiesApplyOnlyWhenTheyDiffer)

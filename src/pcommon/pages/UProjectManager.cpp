@@ -16,7 +16,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <pugixml.hpp>
 #include <sys/stat.h>
 
@@ -1147,8 +1149,26 @@ void TProjectManager::SetPageItemModifiedChange(TBrimAbstractNode *ANode)
             RaiseUnknownError();
         FIsReceivingModifyChange = false;
         auto restore = qScopeGuard([this] { FIsReceivingModifyChange = true; });
-        if (ANode->IsModified() && root != ANode)
+        if (ANode->IsModified() && root != ANode) {
+            const bool byPages = root == main
+                                 && (!main->IsModified()
+                                     || (!FMainMarkedByPage.isEmpty() && FMainMarkedByPage == main->RandomCode()));
             root->SetIsModified(true);
+            if (root == main)
+                FMainMarkedByPage = byPages ? main->RandomCode() : QString();
+        } else if (!ANode->IsModified() && root == main && root != ANode && main->IsModified()
+                   && !FMainMarkedByPage.isEmpty() && FMainMarkedByPage == main->RandomCode()) {
+            // Every change undone: the project is as saved again.
+            std::function<bool(const TBrimAbstractNode *)> anyChanged = [&](const TBrimAbstractNode *AParent) {
+                const QList<TBrimAbstractNode *> &items = AParent->AllNodeItems();
+                return std::any_of(items.begin(), items.end(),
+                                   [&](const TBrimAbstractNode *n) { return n->IsModified() || anyChanged(n); });
+            };
+            if (!anyChanged(main)) {
+                FMainMarkedByPage.clear();
+                main->SetIsModified(false);
+            }
+        }
         if (root == main && FProjectDisplay)
             FProjectDisplay->UpdatePageModified(root);
     }

@@ -242,6 +242,10 @@ private:
     std::unique_ptr<TProjectFragment> FFragment;
     std::shared_ptr<IProjectAlert> FPromptAlert;
     bool FIsReceivingModifyChange = true;
+    // The project's change code right after a page's change marked it; the
+    // mark may go again when that page is back as saved, unless the project
+    // was changed on its own since (its code moved on).
+    QString FMainMarkedByPage;
     bool FIsUseBackup = true;
     std::unique_ptr<TProjectEventAdapter> FEventsAdapter;
     bool FReadonly = false;
