@@ -11,6 +11,7 @@
 #include "dialogs/FormPromptAgain.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimSnapAlignLine.h"
 #include "editor/UUndo.h"
 #include "editor/tools/UAppCustomCursor.h"
 #include "editor/tools/UBrimLinkDragManager.h"
