@@ -320,32 +320,34 @@ TEST_F(MainWindowMeasureTest, EachDragSnapsAndMeasuresAgainstWhereTheOthersAreNo
     TBrimComponent *b = Add(300, 100);
     brim::test::TShownPixels shown(View);
     const auto drag = [this](TBrimComponent *ACom, const QList<QPointF> &AMoves) {
+        SelectOnly(ACom);
         const QPointF press = ACom->Position() + QPointF(50, 20);
         brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint(press));
         for (const QPointF &m : AMoves)
             Move(press + m, Qt::NoModifier, Qt::LeftButton);
     };
-    const auto release = [this](TBrimComponent *ACom) {
-        brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(ACom->Position() + QPointF(50, 20)));
+    // Where the last move left the pointer.
+    const auto release = [this](TBrimComponent *ACom, const QPointF &ALast) {
+        brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(ACom->Position() + QPointF(50, 20) + ALast));
     };
 
-    // b goes 203 to the right, away from every edge and centre of a and of
+    // b goes 250 to the right, away from every edge and centre of a and of
     // the page, so it lands where the pointer puts it.
-    drag(b, {{2, 0}, {100, 0}, {203, 0}});
+    drag(b, {{2, 0}, {100, 0}, {250, 0}});
     const QImage during = shown.Image();
     EXPECT_EQ(during, shown.Repainted()) << "the view shows the frame where it is, nothing left behind";
-    release(b);
-    ASSERT_EQ(b->Position(), QPointF(503, 100));
+    release(b, {250, 0});
+    ASSERT_EQ(b->Position(), QPointF(550, 100));
 
     // a's left edge brought 3 short of b's new left edge snaps onto it, with
     // the line there, and the gap up to b measured.
-    drag(a, {{2, 0}, {200, 0}, {400, 0}});
+    drag(a, {{2, 0}, {200, 0}, {447, 0}});
     EXPECT_TRUE(W->LeftSnapAlignLine()->Visible());
-    EXPECT_EQ(W->LeftSnapAlignLine()->X(), 503 + W->ActiveGroup()->PosOffset().x());
+    EXPECT_EQ(W->LeftSnapAlignLine()->X(), 550 + W->ActiveGroup()->PosOffset().x());
     EXPECT_EQ(Values(), QList<int>{160});
     EXPECT_EQ(shown.Image(), shown.Repainted());
-    release(a);
-    EXPECT_EQ(a->Position(), QPointF(503, 300));
+    release(a, {447, 0});
+    EXPECT_EQ(a->Position(), QPointF(550, 300));
     EXPECT_FALSE(Measure()->IsShowing());
     EXPECT_EQ(shown.Image(), shown.Repainted()) << "the frame's trail is gone after the release";
 }
