@@ -37,6 +37,18 @@ bool IsSelectedIn(TBrimGroup *AGroup, TBrimComponent *ACom)
     return ACom->IsSelected() || AGroup->SelItems().contains(ACom);
 }
 
+bool IsAboveAllButLines(TBrimSnapAlignLine *ALine)
+{
+    const TControl *parent = ALine->ParentControl();
+    if (!parent)
+        return true;
+    const std::vector<TControl *> &siblings = parent->Controls();
+    for (size_t i = static_cast<size_t>(parent->IndexOfControl(ALine)) + 1; i < siblings.size(); ++i)
+        if (!dynamic_cast<TBrimSnapAlignLine *>(siblings[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the lines
@@ -195,15 +207,28 @@ void TBrimPageWorker::CalcMoveSnapAlign(const QRectF &ARect)
         }
     }
 
-    // The other components; the selection itself is what moves.
-    for (TBrimComponent *c : A->Items()) {
-        if (IsSelectedIn(A, c))
-            continue;
-        const double X = c->X(), Y = c->Y(), CW = c->Width(), CH = c->Height();
-        const bool inner = c->IsSnapAlignInnerRect();
-        QRectF ir;
-        if (inner)
-            c->GetSnapAlignInnerRect(ir);
+    // The other components; the selection itself is what moves. Reading
+    // them costs more than the tests below on a large page, so a drag reads
+    // them once (see TBrimSelectFrame::SnapNeighbours).
+    std::vector<TBrimSelectFrame::TSnapNeighbour> fresh;
+    const std::vector<TBrimSelectFrame::TSnapNeighbour> *neighbours = &fresh;
+    if (FSelectFrame) {
+        neighbours = &FSelectFrame->SnapNeighbours(A);
+    } else {
+        for (TBrimComponent *c : A->Items()) {
+            if (IsSelectedIn(A, c))
+                continue;
+            TBrimSelectFrame::TSnapNeighbour n{c->X(), c->Y(), c->Width(), c->Height(), c->IsSnapAlignInnerRect(),
+                                               QRectF()};
+            if (n.Inner)
+                c->GetSnapAlignInnerRect(n.InnerRect);
+            fresh.push_back(n);
+        }
+    }
+    for (const TBrimSelectFrame::TSnapNeighbour &item : *neighbours) {
+        const double X = item.X, Y = item.Y, CW = item.W, CH = item.H;
+        const bool inner = item.Inner;
+        const QRectF &ir = item.InnerRect;
         const bool vOverlap = Overlaps(T, B, Y, Y + CH);
         const bool hOverlap = Overlaps(L, R, X, X + CW);
 
@@ -403,6 +428,10 @@ void TBrimPageWorker::ShowSnapAlignLines(bool IsSizing)
             ALine->SetPosition(QPointF(AValue, ALine->Y()));
         else
             ALine->SetPosition(QPointF(ALine->X(), AValue));
+        // A line already shown above everything but the other lines stays
+        // where it is: restacking repaints all it crosses.
+        if (ALine->Visible() && IsAboveAllButLines(ALine))
+            return;
         ALine->SetVisible(true);
         ALine->BringToFront();
     };

@@ -7,6 +7,7 @@
 #include "editor/UBrimGaper.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimRepeaterHander.h"
+#include "editor/UBrimSnapAlignLine.h"
 #include "editor/UUndo.h"
 #include "editor/messages/UBrimDispatchMessage.h"
 #include "interactions/UBrimLinksData.h"
@@ -587,6 +588,7 @@ void TBrimSelectFrame::MouseDown(TMouseButton Button, TShiftState Shift, float X
     FMouseDownPos = FMousePos;
     FOldMouseDownPos = FMousePos;
     FOldPositionPoint = Position();
+    ForgetSnapNeighbours();
     const QPointF absolute = LocalToAbsolute(FMousePos);
 
     // A press on the frame itself (the band around a table edited cell by
@@ -730,13 +732,14 @@ void TBrimSelectFrame::MouseMove(TShiftState Shift, float X, float Y)
     }
     if (FIsMouseDown && FPageWorker->AutoScrollByDrag(QPointF(X, Y), DX, DY))
         return;
-    FPageWorker->HideSnapAlignlines();
     FIsProportionSizing = Shift.testFlag(F::ssShift) || (SelCount() == 1 && FirstSel()->IsProportionAlways());
     const bool hoverKeys = Shift == TShiftState() || Shift.testFlag(F::ssCtrl) || Shift.testFlag(F::ssShift);
     if (hoverKeys && !FIsMouseDown && !FCloning)
         UpdateHotGrips(QPointF(X, Y));
-    if (!Shift.testFlag(F::ssLeft) || !FCanMove)
+    if (!Shift.testFlag(F::ssLeft) || !FCanMove) {
+        FPageWorker->HideSnapAlignlines();
         return;
+    }
     FIsMoving = true;
     FPageWorker->HideLinkDragButtonbars();
     FPageWorker->HideAssistToolbar();
@@ -744,6 +747,78 @@ void TBrimSelectFrame::MouseMove(TShiftState Shift, float X, float Y)
         MoveStep(Shift, X, Y);
     else if (IsAnyGripActive())
         SizeStep(X, Y);
+    else
+        FPageWorker->HideSnapAlignlines();
+}
+
+namespace {
+
+// The snap lines of this step: those it does not use go, the others are
+// shown where it puts them. A line that stays where it was is not hidden
+// and shown again, so it repaints nothing.
+void ShowOnlyNewSnapLines(TBrimPageWorker *AWorker, bool ASizing)
+{
+    bool used[6] = {};
+    for (const auto &rec : AWorker->SnapAlignList()) {
+        if (!rec->IsShowLine)
+            continue;
+        if (ASizing) {
+            if (rec->Align == AlLeft)
+                used[0] = true;
+            else if (rec->Align == AlTop)
+                used[3] = true;
+            continue;
+        }
+        switch (rec->Align) {
+        case AlLeft: used[0] = true; break;
+        case AlRight: used[1] = true; break;
+        case AlCenter: used[2] = true; break;
+        case AlTop: used[3] = true; break;
+        case AlBottom: used[4] = true; break;
+        case AlMiddle: used[5] = true; break;
+        }
+    }
+    TBrimSnapAlignLine *lines[] = {AWorker->LeftSnapAlignLine(), AWorker->RightSnapAlignLine(),
+                                   AWorker->CenterSnapAlignLine(), AWorker->TopSnapAlignLine(),
+                                   AWorker->BottomSnapAlignLine(), AWorker->MiddleAlignLine()};
+    for (int i = 0; i < 6; ++i)
+        if (lines[i] && !used[i] && lines[i]->Visible())
+            lines[i]->SetVisible(false);
+    if (!AWorker->SnapAlignList().empty())
+        AWorker->ShowSnapAlignLines(ASizing);
+}
+
+} // namespace
+
+const std::vector<TBrimSelectFrame::TSnapNeighbour> &TBrimSelectFrame::SnapNeighbours(TBrimGroup *AGroup)
+{
+    const qsizetype count = AGroup ? AGroup->Items().size() : 0;
+    // Outside a drag (or for another group) they are read again each time.
+    if (FIsMoving && AGroup == FSnapNeighboursGroup && count == FSnapNeighboursCount)
+        return FSnapNeighbours;
+    FSnapNeighbours.clear();
+    if (AGroup) {
+        FSnapNeighbours.reserve(static_cast<size_t>(count));
+        for (TBrimComponent *c : AGroup->Items()) {
+            if (c->IsSelected() || AGroup->SelItems().contains(c))
+                continue;
+            TSnapNeighbour n{c->X(), c->Y(), c->Width(), c->Height(), c->IsSnapAlignInnerRect(), QRectF()};
+            if (n.Inner)
+                c->GetSnapAlignInnerRect(n.InnerRect);
+            FSnapNeighbours.push_back(n);
+        }
+    }
+    FSnapNeighboursGroup = FIsMoving ? AGroup : nullptr;
+    FSnapNeighboursCount = FIsMoving ? count : -1;
+    return FSnapNeighbours;
+}
+
+void TBrimSelectFrame::ForgetSnapNeighbours()
+{
+    FSnapNeighbours.clear();
+    FSnapNeighbours.shrink_to_fit();
+    FSnapNeighboursGroup = nullptr;
+    FSnapNeighboursCount = -1;
 }
 
 void TBrimSelectFrame::MoveStep(TShiftState Shift, float X, float Y)
@@ -757,8 +832,7 @@ void TBrimSelectFrame::MoveStep(TShiftState Shift, float X, float Y)
         else
             target.setY(FOldPositionPoint.y());
     }
-    if (!FPageWorker->SnapAlignList().empty())
-        FPageWorker->ShowSnapAlignLines(false);
+    ShowOnlyNewSnapLines(FPageWorker, false);
     SetPosition(target);
     if (FPageWorker->IsAllowOverContentBounds())
         SetPosition(FPageWorker->ClampComPos(this->X(), this->Y(), Width(), Height()));
@@ -769,8 +843,7 @@ void TBrimSelectFrame::SizeStep(float X, float Y)
 {
     const QPointF p = CalcSizeTarget(false, X, Y, Width(), Height());
     SizeByPoint(p, p == QPointF(X, Y));
-    if (!FPageWorker->SnapAlignList().empty())
-        FPageWorker->ShowSnapAlignLines(true);
+    ShowOnlyNewSnapLines(FPageWorker, true);
 }
 
 QPointF TBrimSelectFrame::CalcMoveTarget(bool ANoSnap, float DX, float DY, float W, float H)
@@ -917,6 +990,7 @@ void TBrimSelectFrame::MouseUp(TMouseButton Button, TShiftState Shift, float X, 
         return;
     TSizeMoveControl::MouseUp(Button, Shift, X, Y);
     FIsMoving = false;
+    ForgetSnapNeighbours();
     FMousePos = QPointF(X, Y);
     FIsHoveredLinkFlag = false;
     FIsHoveredLinkTargetPageID.clear();

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QKeyEvent;
 class TBrimComponent;
@@ -87,6 +88,16 @@ public:
     // The frame's own move-press flag (distinct from the base's).
     bool IsMouseDown() const { return FIsMouseDown; }
     bool Moving() const { return FIsMoving; }
+    // The unselected children of the active group as the move snapping reads
+    // them, in the group's order. A drag reads them at its first step and
+    // keeps them until the release (they stay put while it runs).
+    struct TSnapNeighbour
+    {
+        double X, Y, W, H;
+        bool Inner;
+        QRectF InnerRect;
+    };
+    const std::vector<TSnapNeighbour> &SnapNeighbours(TBrimGroup *AGroup);
     // Set by a component that hands its press on to the frame.
     void SetIsMouseDownDispatchedFromCom(bool AValue) { FIsMouseDownDispatchedFromCom = AValue; }
     bool IsHoveredLinkFlag() const { return FIsHoveredLinkFlag; }
@@ -223,6 +234,10 @@ private:
     QString FIsHoveredLinkTargetPageID;
     bool FIsMouseDown = false;
     bool FIsMoving = false;
+    std::vector<TSnapNeighbour> FSnapNeighbours;
+    TBrimGroup *FSnapNeighboursGroup = nullptr;
+    qsizetype FSnapNeighboursCount = -1;
+    void ForgetSnapNeighbours();
     bool FOriginIsMouseDown = false;
     bool FIsMouseDownDispatchedFromCom = false;
     float FPaintMargin = 0;

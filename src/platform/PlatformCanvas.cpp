@@ -1,7 +1,11 @@
 #include "platform/PlatformCanvas.h"
 
+#include <QCache>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTextLayout>
+#include <QThread>
 
 #include <cmath>
 
@@ -257,14 +261,105 @@ qreal LayoutLines(QTextLayout &layout, const TTextLayoutParams &text, qreal maxW
     return y;
 }
 
+// A text laid out once for its font, options and width; painting the same
+// text again (every repaint of a component under a dragged one) reuses its
+// lines and shaped glyphs.
+struct TLaidOutText
+{
+    QTextLayout Layout;
+    qreal Height = 0;
+};
+
+struct TLaidOutKey
+{
+    QString Text;
+    QFont Font;
+    qreal Width;
+    qreal LineHeight;
+    bool Wrap;
+    bool RightToLeft;
+    bool operator==(const TLaidOutKey &O) const
+    {
+        return Width == O.Width && LineHeight == O.LineHeight && Wrap == O.Wrap && RightToLeft == O.RightToLeft &&
+               Text == O.Text && Font == O.Font;
+    }
+};
+
+size_t qHash(const TLaidOutKey &AKey, size_t ASeed = 0)
+{
+    const int flags = (AKey.Wrap ? 1 : 0) | (AKey.RightToLeft ? 2 : 0);
+    return qHashMulti(ASeed, AKey.Text, AKey.Font, AKey.Width, AKey.LineHeight, flags);
+}
+
+// Enough for the components a drag repaints on a crowded page; kept small
+// since every entry holds its glyphs.
+constexpr int LaidOutTextsKept = 1024;
+
+QCache<TLaidOutKey, TLaidOutText> *GLaidOutTexts = nullptr;
+
+void FreeLaidOutTexts()
+{
+    delete GLaidOutTexts;
+    GLaidOutTexts = nullptr;
+}
+
+// The cache serves the GUI thread only (pictures made on other threads lay
+// out their text each time); it goes with the application, and is emptied
+// when the fonts on offer change.
+QCache<TLaidOutKey, TLaidOutText> *LaidOutTexts()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    if (GLaidOutTexts)
+        return GLaidOutTexts;
+    if (QCoreApplication::closingDown())
+        return nullptr;
+    GLaidOutTexts = new QCache<TLaidOutKey, TLaidOutText>(LaidOutTextsKept);
+    qAddPostRoutine(FreeLaidOutTexts);
+    QObject::connect(app, &QGuiApplication::fontDatabaseChanged, [] {
+        if (GLaidOutTexts)
+            GLaidOutTexts->clear();
+    });
+    return GLaidOutTexts;
+}
+
+// The laid-out text for ALines (line breaks already made line separators);
+// AOwn holds it when the cache does not.
+const TLaidOutText &LayOut(const QString &ALines, const TTextLayoutParams &text, qreal maxWidth,
+                           std::unique_ptr<TLaidOutText> &AOwn)
+{
+    const bool wrap = text.WordWrap && maxWidth > 0;
+    QCache<TLaidOutKey, TLaidOutText> *cache = LaidOutTexts();
+    TLaidOutKey key;
+    if (cache) {
+        // Without wrapping the width plays no part.
+        key = TLaidOutKey{ALines, text.Font, wrap ? maxWidth : 0, text.LineHeight, wrap, text.RightToLeft};
+        if (const TLaidOutText *hit = cache->object(key))
+            return *hit;
+    }
+    auto laid = std::make_unique<TLaidOutText>();
+    laid->Layout.setText(ALines);
+    laid->Height = LayoutLines(laid->Layout, text, maxWidth);
+    if (cache) {
+        TLaidOutText *kept = laid.release();
+        cache->insert(std::move(key), kept);
+        return *kept;
+    }
+    AOwn = std::move(laid);
+    return *AOwn;
+}
+
 } // namespace
 
 QSizeF TCanvas::TextSize(const TTextLayoutParams &text, qreal maxWidth)
 {
     QString s = text.Text;
     s.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(s);
-    const qreal h = LayoutLines(layout, text, maxWidth);
+    std::unique_ptr<TLaidOutText> own;
+    const TLaidOutText &laid = LayOut(s, text, maxWidth, own);
+    const QTextLayout &layout = laid.Layout;
+    const qreal h = laid.Height;
     qreal w = 0;
     for (int i = 0; i < layout.lineCount(); ++i)
         w = std::max(w, layout.lineAt(i).naturalTextWidth());
@@ -277,8 +372,10 @@ void TCanvas::FillText(const QRectF &r, const TTextLayoutParams &text, float opa
         return;
     QString s = text.Text;
     s.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(s);
-    const qreal h = LayoutLines(layout, text, r.width());
+    std::unique_ptr<TLaidOutText> own;
+    const TLaidOutText &laid = LayOut(s, text, r.width(), own);
+    const QTextLayout &layout = laid.Layout;
+    const qreal h = laid.Height;
     qreal top = r.top();
     if (text.VertAlign == TTextAlign::Center)
         top += (r.height() - h) / 2;

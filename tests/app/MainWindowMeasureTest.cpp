@@ -3,6 +3,7 @@
 // switch, the format painter, and the hand of hand-pan.
 #include "MainWindowFixture.h"
 #include "support/UserInput.h"
+#include "support/ShownPixels.h"
 #include "app/FormMain.h"
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimGroup.h"
@@ -10,6 +11,7 @@
 #include "dialogs/FormPromptAgain.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimSnapAlignLine.h"
 #include "editor/UUndo.h"
 #include "editor/tools/UAppCustomCursor.h"
 #include "editor/tools/UBrimLinkDragManager.h"
@@ -305,6 +307,49 @@ TEST_F(MainWindowMeasureTest, DraggingOnePixelShowsNothingTwoDoAndAltCtrlOrTheWh
     wheel.setTimestamp(++FEventTime);
     QApplication::sendEvent(Port(), &wheel);
     EXPECT_FALSE(Measure()->IsShowing()) << "the wheel";
+}
+
+// Every drag snaps and measures against where the other components are at
+// its press: a neighbour moved by the drag before counts at its new place.
+TEST_F(MainWindowMeasureTest, EachDragSnapsAndMeasuresAgainstWhereTheOthersAreNow)
+{
+    OpenWebProject(QStringLiteral("Again.bl"));
+    W->Params()->SetIsSnapAlign(true);
+    W->Params()->SetIsSnapToGrid(false);
+    TBrimComponent *a = Add(100, 300);
+    TBrimComponent *b = Add(300, 100);
+    brim::test::TShownPixels shown(View);
+    const auto drag = [this](TBrimComponent *ACom, const QList<QPointF> &AMoves) {
+        SelectOnly(ACom);
+        const QPointF press = ACom->Position() + QPointF(50, 20);
+        brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint(press));
+        for (const QPointF &m : AMoves)
+            Move(press + m, Qt::NoModifier, Qt::LeftButton);
+    };
+    // Where the last move left the pointer.
+    const auto release = [this](TBrimComponent *ACom, const QPointF &ALast) {
+        brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(ACom->Position() + QPointF(50, 20) + ALast));
+    };
+
+    // b goes 250 to the right, away from every edge and centre of a and of
+    // the page, so it lands where the pointer puts it.
+    drag(b, {{2, 0}, {100, 0}, {250, 0}});
+    const QImage during = shown.Image();
+    EXPECT_EQ(during, shown.Repainted()) << "the view shows the frame where it is, nothing left behind";
+    release(b, {250, 0});
+    ASSERT_EQ(b->Position(), QPointF(550, 100));
+
+    // a's left edge brought 3 short of b's new left edge snaps onto it, with
+    // the line there, and the gap up to b measured.
+    drag(a, {{2, 0}, {200, 0}, {447, 0}});
+    EXPECT_TRUE(W->LeftSnapAlignLine()->Visible());
+    EXPECT_EQ(W->LeftSnapAlignLine()->X(), 550 + W->ActiveGroup()->PosOffset().x());
+    EXPECT_EQ(Values(), QList<int>{160});
+    EXPECT_EQ(shown.Image(), shown.Repainted());
+    release(a, {447, 0});
+    EXPECT_EQ(a->Position(), QPointF(550, 300));
+    EXPECT_FALSE(Measure()->IsShowing());
+    EXPECT_EQ(shown.Image(), shown.Repainted()) << "the frame's trail is gone after the release";
 }
 
 TEST_F(MainWindowMeasureTest, SwitchingItOffInTheStatusBarLastsAcrossARestart)

@@ -207,15 +207,12 @@ void CalcMeasureBounds(const QList<TMeasureSibling> &ASiblings, const QRectF &S,
         ABounds->ComRelativeBounds() << *ASelectionRect;
 }
 
-void CalcMeasureBounds(TBrimGroup *AGroup, const QRectF &S, TMeasureBounds *ABounds, bool AIncludeSelection)
+QList<TMeasureSibling> MeasureSiblingsOf(TBrimGroup *AGroup)
 {
-    if (!ABounds)
-        return;
-    if (!AGroup) {
-        ABounds->Clear();
-        return;
-    }
     QList<TMeasureSibling> siblings;
+    if (!AGroup)
+        return siblings;
+    siblings.reserve(AGroup->Items().size());
     for (TBrimComponent *c : AGroup->Items()) {
         if (!c)
             continue;
@@ -226,6 +223,18 @@ void CalcMeasureBounds(TBrimGroup *AGroup, const QRectF &S, TMeasureBounds *ABou
         s.IsInvisual = dynamic_cast<TBrimInvisualInteractiveCom *>(c) != nullptr;
         siblings << s;
     }
+    return siblings;
+}
+
+void CalcMeasureBounds(TBrimGroup *AGroup, const QRectF &S, TMeasureBounds *ABounds, bool AIncludeSelection)
+{
+    if (!ABounds)
+        return;
+    if (!AGroup) {
+        ABounds->Clear();
+        return;
+    }
+    const QList<TMeasureSibling> siblings = MeasureSiblingsOf(AGroup);
     if (AIncludeSelection) {
         const QRectF sel = AGroup->GetSelComsRect();
         CalcMeasureBounds(siblings, S, ABounds, &sel);

@@ -55,6 +55,8 @@ struct TMeasureSibling
 // ends the search with nothing found. Nothing happens without ABounds.
 void CalcMeasureBounds(const QList<TMeasureSibling> &ASiblings, const QRectF &S, TMeasureBounds *ABounds,
                        const QRectF *ASelectionRect = nullptr);
+// The group's children as the neighbour search sees them.
+QList<TMeasureSibling> MeasureSiblingsOf(TBrimGroup *AGroup);
 // The same over a group's children; AIncludeSelection adds the rectangle of
 // the group's selected components last.
 void CalcMeasureBounds(TBrimGroup *AGroup, const QRectF &S, TMeasureBounds *ABounds, bool AIncludeSelection);

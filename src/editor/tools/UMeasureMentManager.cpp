@@ -89,6 +89,7 @@ void TMeasureMentManager::ForgetPageWorker()
         FPageWorker->RemoveEventListener(QStringLiteral("onScroll"), FScrollListener);
     FScrollListener.reset();
     FPageWorker = nullptr;
+    ForgetDragSiblings();
     FMeasureRecs.clear();
     FExtensionCordRecs.clear();
     FEqualSpacingRecs.clear();
@@ -184,6 +185,7 @@ void TMeasureMentManager::MouseDown(const QPointF &AbsolutePoint)
 {
     try {
         FDownPoint = AbsolutePoint;
+        ForgetDragSiblings();
         if (FPageWorker)
             RefreshViewSize();
     } catch (const std::exception &e) {
@@ -195,6 +197,7 @@ void TMeasureMentManager::MouseUp()
 {
     try {
         FDownPoint = QPointF(0, 0);
+        ForgetDragSiblings();
         TBrimGroup *group = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
         if (group && !group->SelItems().isEmpty())
             Clear();
@@ -332,8 +335,18 @@ void TMeasureMentManager::MeasureMovingSelection()
     const QPointF tl = group->AbsoluteToLocal(frame->LocalToAbsolute(QPointF(0, 0)));
     const QPointF br = group->AbsoluteToLocal(frame->LocalToAbsolute(QPointF(frame->Width(), frame->Height())));
     const QRectF S = QRectF(tl, br).normalized();
+    if (FDragGroup != group || FDragCount != group->Items().size()) {
+        FDragSiblings = MeasureSiblingsOf(group);
+        FDragGroup = group;
+        FDragCount = group->Items().size();
+    }
     TMeasureBounds bounds;
-    CalcMeasureBounds(group, S, &bounds, frame->Cloning());
+    if (frame->Cloning()) {
+        const QRectF sel = group->GetSelComsRect();
+        CalcMeasureBounds(FDragSiblings, S, &bounds, &sel);
+    } else {
+        CalcMeasureBounds(FDragSiblings, S, &bounds, nullptr);
+    }
     FComBounds = bounds.ComRelativeBounds();
     QPointF origin = group->LocalToAbsolute(QPointF(0, 0));
     if (FContainer)
@@ -343,6 +356,14 @@ void TMeasureMentManager::MeasureMovingSelection()
     for (const TEqualSpacingRec &r : bounds.EqualSpacingRecs())
         spacing << r.MovedToOverlay(zoom, origin);
     ShowMeasurement(S, &spacing);
+}
+
+void TMeasureMentManager::ForgetDragSiblings()
+{
+    FDragSiblings.clear();
+    FDragSiblings.squeeze();
+    FDragGroup = nullptr;
+    FDragCount = -1;
 }
 
 void TMeasureMentManager::MeasureHoveredCom(const QPointF &AWindowPoint)

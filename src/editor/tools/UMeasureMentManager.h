@@ -100,4 +100,10 @@ private:
     TEqualSpacingRecs FEqualSpacingRecs;
     TBoundsRecs FMeasureBoundsRecs;
     QList<QRectF> FComBounds;
+    // The active group's children as the first step of a drag read them;
+    // they stay where they are until the release, so later steps reuse them.
+    QList<TMeasureSibling> FDragSiblings;
+    TBrimGroup *FDragGroup = nullptr;
+    qsizetype FDragCount = -1;
+    void ForgetDragSiblings();
 };

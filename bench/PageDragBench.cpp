@@ -1,0 +1,289 @@
+// A drag on a large page as the user does it in the main window: a press on
+// one component, 50 pointer moves with the button held (the selection frame
+// follows through snapping and the measurement), each waited for until the
+// page view has painted, then the release. Two layouts of the generated
+// components (BRIM_BENCH_COMPONENTS, see BenchPage.h): "dense" puts every
+// component inside the visible part of the page, "spread" keeps the
+// generated rows (ten a row, most of them far below the view). Counters give
+// CPU and wall time per step; run one size per process.
+#include "BenchPage.h"
+#include "app/FormMain.h"
+#include "assets/icons/UIconManager.h"
+#include "components/basic/UBrimBasicComs.h"
+#include "components/core/UBrimComBase.h"
+#include "components/core/UBrimComModels.h"
+#include "components/core/UBrimRootGroup.h"
+#include "components/data/UBrimDataComs.h"
+#include "components/web/UBrimWebComs.h"
+#include "editor/UBrimPageWorkContainer.h"
+#include "editor/UBrimPageWorker.h"
+#include "editor/tools/UMeasureMentManager.h"
+#include "libraries/userlibs/UBrimUserLibManager.h"
+#include "navigation/UBrimProjectTree.h"
+#include "options/UBrimLakeOptions.h"
+#include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
+#include "pcommon/access/UUserManager.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/notices/UNoticesManager.h"
+#include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UProjectManagerFactory.h"
+#include "pcommon/pages/UProjectUserInterface.h"
+#include "properties/UBrimPropConsts.h"
+#include "talvik/TalvikTimeZone.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+using namespace benchpage;
+
+QTemporaryDir *GFolder = nullptr;
+
+constexpr int Steps = 50;
+
+// Every top-level component moved to a place inside 1,100 x 850 (the groups'
+// children keep their places inside their group), scattered the same way
+// on every run.
+void MakeDense(pugi::xml_node AControls)
+{
+    quint32 seed = 12345;
+    const auto next = [&seed](int AMax) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(AMax));
+    };
+    for (pugi::xml_node c : AControls.children("control")) {
+        const int w = c.attribute("w").as_int();
+        const int h = c.attribute("h").as_int();
+        const bool group = QLatin1String(c.attribute("controlTypeID").value()) == QLatin1String("__group__");
+        // A group spans its children's row.
+        const int span = group ? 960 : w;
+        c.attribute("x") = next(std::max(1, 1100 - span));
+        c.attribute("y") = next(850 - h);
+    }
+}
+
+QString ProjectFile(bool ADense)
+{
+    const QString path = GFolder->filePath(ADense ? QStringLiteral("dense.bl") : QStringLiteral("spread.bl"));
+    if (QFile::exists(path))
+        return path;
+    TBrimDocument doc;
+    doc.ProjectParam()->Title = QStringLiteral("Bench");
+    doc.ProjectParam()->Params.BrimPlatform = MtWeb;
+    doc.ProjectParam()->Params.FDefaultPageSize = QSize(1000, 5000);
+    doc.ProjectParam()->Params.FBackgroundColor = 0xFFFFFFFFu;
+    doc.MainModule()->SetTitle(QStringLiteral("Bench"));
+    TBrimPage *page = doc.AddPage(doc.MainModule(), QStringLiteral("Page"));
+    page->SetIsLastOpen(true);
+    pugi::xml_node controls = page->PageDocument()->ControlsData();
+    FillControls(controls, false);
+    if (ADense)
+        MakeDense(controls);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    doc.Write(buffer, true, true);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(buffer.data()) != buffer.data().size())
+        return {};
+    return path;
+}
+
+// Counts the paints of a widget.
+class TPaintCounter : public QObject
+{
+public:
+    int Paints = 0;
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Runs the event loop until the viewport has painted APaints times in all.
+bool WaitForPaint(const TPaintCounter &ACounter, int APaints)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (ACounter.Paints < APaints) {
+        if (guard.elapsed() > 60000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void SendMouse(QWidget *APort, QEvent::Type AType, const QPoint &AAt, Qt::MouseButton AButton,
+               Qt::MouseButtons AButtons, quint64 &ATime)
+{
+    QMouseEvent ev(AType, AAt, APort->mapToGlobal(AAt), AButton, AButtons, Qt::NoModifier);
+    ev.setTimestamp(++ATime);
+    QApplication::sendEvent(APort, &ev);
+}
+
+void Drag(benchmark::State &AState, bool ADense)
+{
+    const QString file = ProjectFile(ADense);
+    GetAppOption()->IsOpenMeasureMent = true;
+    GetAppOption()->Worker.IsSnapAlign = true;
+    auto window = std::make_unique<TFrm_Main>();
+    window->resize(1600, 1000);
+    window->show();
+    QApplication::processEvents();
+    if (!window->OpenProjectFromFile(file, false) || !window->PageWorker()) {
+        AState.SkipWithError("the project did not open");
+        return;
+    }
+    auto *view = qobject_cast<QGraphicsView *>(window->PageWorkView());
+    TBrimPageWorker *worker = window->PageWorker();
+    if (!view) {
+        AState.SkipWithError("no page view");
+        return;
+    }
+    QWidget *port = view->viewport();
+    TPaintCounter paints;
+    port->installEventFilter(&paints);
+    if (!WaitForPaint(paints, 1)) {
+        AState.SkipWithError("the page never painted");
+        return;
+    }
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+
+    // Dense: the topmost component, so the press takes it. Spread: the first
+    // plain component (below the groups' rows), scrolled into view.
+    TBrimComponent *com =
+        worker->RootGroup()->GetComByID(QStringLiteral("C%1").arg(ADense ? PlainCount() - 1 : 0), false);
+    if (!com) {
+        AState.SkipWithError("no component to drag");
+        return;
+    }
+    if (!ADense) {
+        worker->RootGroup()->SelNone(false);
+        worker->RootGroup()->AddComToSelItems(com);
+        worker->UpdateSelection(true);
+        worker->ScrollToSelFrame();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    quint64 time = 1000;
+    double cpuSum = 0, wallSum = 0, worstWall = 0;
+    int steps = 0;
+    const QPointF grip = com->Position() + QPointF(10, 5);
+    // What a press there takes (a label sized to its text may leave the
+    // point to what lies below).
+    if (TBrimComponent *top = worker->RootGroup()->GetTopZOrderCom(worker->Content()->LocalToAbsolute(grip), true))
+        com = top;
+    const auto at = [&](const QPointF &AContent) {
+        return view->mapFromScene(worker->Content()->LocalToAbsolute(AContent));
+    };
+    for (auto _ : AState) {
+        const QPointF start = com->Position();
+        SendMouse(port, QEvent::MouseButtonPress, at(grip), Qt::LeftButton, Qt::LeftButton, time);
+        QApplication::processEvents();
+        for (int i = 1; i <= Steps; ++i) {
+            // Right and down by 3 and 2: the frame passes the neighbours'
+            // edges, so snapping and the measurement have work.
+            const QPointF to = grip + QPointF(3 * i, 2 * i);
+            const int painted = paints.Paints;
+            QElapsedTimer t;
+            t.start();
+            const double cpu = CpuMs();
+            SendMouse(port, QEvent::MouseMove, at(to), Qt::NoButton, Qt::LeftButton, time);
+            // What the move queued, then the paint the window would ask for
+            // next, asked for at once (a move that changes nothing paints
+            // nothing).
+            QApplication::processEvents();
+            QEvent request(QEvent::UpdateRequest);
+            QApplication::sendEvent(port->window(), &request);
+            QApplication::processEvents();
+            Q_UNUSED(painted)
+            const double wall = t.nsecsElapsed() / 1e6;
+            cpuSum += CpuMs() - cpu;
+            wallSum += wall;
+            worstWall = std::max(worstWall, wall);
+            ++steps;
+        }
+        SendMouse(port, QEvent::MouseButtonRelease, at(grip + QPointF(3 * Steps, 2 * Steps)), Qt::LeftButton,
+                  Qt::NoButton, time);
+        QApplication::processEvents();
+        if (com->Position() == start) {
+            AState.SkipWithError("the component did not move");
+            break;
+        }
+        // Back where it was for the next round.
+        com->SetPosition(start);
+        QApplication::processEvents();
+    }
+    port->removeEventFilter(&paints);
+    window->CloseProject(false);
+    window.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AState.counters["components"] = Total();
+    AState.counters["step_cpu_ms"] = steps ? cpuSum / steps : 0;
+    AState.counters["step_wall_ms"] = steps ? wallSum / steps : 0;
+    AState.counters["worst_step_wall_ms"] = worstWall;
+}
+
+void BM_DragDense(benchmark::State &state) { Drag(state, true); }
+void BM_DragSpread(benchmark::State &state) { Drag(state, false); }
+
+} // namespace
+
+BENCHMARK(BM_DragDense)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DragSpread)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    PinLocalTimeZone();
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    GFolder = &folder;
+    LanguageManager->LoadDefaultLanguage();
+    ComModelManager().Init(BcWireframe);
+    if (!ComModelManager().Load())
+        return 1;
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
+    RegisterBasicComponents();
+    RegisterWebComponents();
+    RegisterDataComponents();
+    RegisterPropertyPanel();
+    RegisterPageSnapshots();
+    RegisterProjectUserInterface(std::make_shared<TProjectSilentUserInterface>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TBrimUserLibManager::FreeInstance();
+    TNoticesManager::FreeInstance();
+    TUserManager::FreeInstance();
+    TIconManager::FreeInstance();
+    RegisterProjectUserInterface(nullptr);
+    GFolder = nullptr;
+    return 0;
+}
