@@ -309,8 +309,9 @@ void TFrm_Main::FormShow()
             TAlert::Ok(MessageStrs[msgMainProjectLastTimeSaveFailed]);
             options->OpenProjectFilename.clear();
             options->IsPromptProjectExceptionSave = false;
-            options->Save();
         }
+    // A first start that ends without a close still leaves its options file.
+    options->Save();
     ApplyLanguageMenuActions();
     FFirstShowDone = true;
     // How long the start took, in the log: the turn of the event loop after

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 using json = nlohmann::ordered_json;
 
@@ -52,7 +53,15 @@ public:
     void Bool(const char *name, bool &value) override { J[name] = BoolToStr(value).toStdString(); }
     void Int(const char *name, int &value) override { J[name] = value; }
     void Color(const char *name, quint32 &value) override { J[name] = value; }
-    void Single(const char *name, float &value) override { J[name] = OptionFloatToJson(value); }
+    void Single(const char *name, float &value) override
+    {
+        // Whole numbers without a fraction: 1, not 1.0.
+        const double d = OptionFloatToJson(value);
+        if (d == std::trunc(d) && std::fabs(d) < 1e15)
+            J[name] = qint64(d);
+        else
+            J[name] = d;
+    }
     void Str(const char *name, QString &value) override { J[name] = value.toStdString(); }
     void Secret(const char *name, QString &value) override { J[name] = EncryptOptionSecret(value).toStdString(); }
     void Size(const char *name, QSize &value) override

@@ -66,8 +66,10 @@ double OptionFloatToJson(float value)
 {
     if (!std::isfinite(value))
         return 0.0;
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    // The float widened to double and cut to 15 significant digits, as the
+    // file has always held it (0.1 reads 0.100000001490116).
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, double(value), std::chars_format::general, 15);
     double d = 0;
     std::from_chars(buf, res.ptr, d);
     return d;
@@ -77,8 +79,9 @@ static QString NumberText(double v)
 {
     if (!std::isfinite(v))
         return QStringLiteral("0");
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    // General form, at most 15 significant digits: 0.1 + 0.2 is 0.3.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
     return QString::fromLatin1(buf, int(res.ptr - buf));
 }
 

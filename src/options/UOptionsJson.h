@@ -17,7 +17,7 @@ void SetMemberCI(nlohmann::ordered_json &object, const QString &name, nlohmann::
 bool OptionJsonToBool(const nlohmann::ordered_json &value, bool &out);
 // An integral JSON number; false otherwise.
 bool OptionJsonToInt(const nlohmann::ordered_json &value, int &out);
-// A float as the shortest decimal that reads back as the same float.
+// A float widened to double, at most 15 significant digits.
 double OptionFloatToJson(float value);
 
 QString OptionPairText(int a, int b);       // "(a,b)"

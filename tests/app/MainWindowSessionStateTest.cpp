@@ -1,5 +1,6 @@
 // What the main window keeps between sessions and tells at the next start:
-// the colour history, and the notice after a project was not closed.
+// the options file, the colour history, and the notice after a project was
+// not closed.
 #include "MainWindowFixture.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -104,6 +106,20 @@ TEST_F(MainWindowSessionStateTest, NoticeAfterAnUnclosedProjectPointsToTheBackup
     EXPECT_TRUE(Window->Menu(QStringLiteral("Pop_MainHot"))->actions().contains(backups));
     EXPECT_TRUE(GetAppOption()->OpenProjectFilename.isEmpty());
     EXPECT_FALSE(GetAppOption()->IsPromptProjectExceptionSave);
+}
+
+TEST_F(MainWindowSessionStateTest, ShowingTheWindowWritesTheOptionsFile)
+{
+    // A first start that ends before a close still leaves its settings.
+    const QString file = TAppOption::OptionsFileName();
+    QFile::remove(file);
+    ASSERT_FALSE(QFileInfo::exists(file));
+    GetAppOption()->Cloud.ShowContributorsTips = false;
+    const auto restore = qScopeGuard([] { GetAppOption()->Cloud.ShowContributorsTips = true; });
+    ShowWindow();
+    ASSERT_TRUE(Window->isVisible());
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(TAppOption::LoadFromFile(file)->Cloud.ShowContributorsTips);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // run-time options.
 #include "options/UAppRuntimeOptions.h"
 #include "options/UBrimLakeOptions.h"
+#include "options/UOptionsJson.h"
 #include "options/UOptionsMigration.h"
 #include "resources/UAppUtils.h"
 #include "support/TestSupport.h"
@@ -82,8 +83,12 @@ TEST_F(OptionsTest, DefaultsRoundTripThroughTheFile)
     EXPECT_EQ(j["worker"]["GridLineColor"], 4282501078u);
     EXPECT_EQ(j["worker"]["GroupFreezeBgTransparency"], "FsLightVisible");
     EXPECT_FALSE(j["worker"].contains("IsShowShellFrame"));
-    EXPECT_EQ(j["preview"]["PreviewScale"], 1.0);
-    EXPECT_EQ(j["main"]["OutlinePanelHeightRadio"], 0.3);
+    // Single values: widened to double, at most 15 significant digits, no
+    // trailing zeros.
+    const std::string text = bytes.toStdString();
+    for (const char *member : {"\"PreviewScale\":1,", "\"OutlinePanelHeightRadio\":0.300000011920929,",
+                               "\"PageScale\":0.5,", "\"MarginLeft\":1,"})
+        EXPECT_NE(text.find(member), std::string::npos) << member;
     EXPECT_EQ(j["preview"]["ControllerQuickToolBarPos"], "(0,0)");
     EXPECT_EQ(j["mobile"]["DragBlockPoint"], "(0,0)");
     EXPECT_EQ(j["template"]["PageCategoryID"], -2);
@@ -93,6 +98,40 @@ TEST_F(OptionsTest, DefaultsRoundTripThroughTheFile)
 
     const auto loaded = TAppOption::LoadFromFile(file);
     EXPECT_EQ(loaded->AsJSONObject(), fresh.AsJSONObject());
+}
+
+TEST_F(OptionsTest, SinglesAreWidenedToFifteenDigits)
+{
+    const struct
+    {
+        float value;
+        const char *text;
+    } cases[] = {{0.1f, "0.100000001490116"}, {0.3f, "0.300000011920929"}, {0.5f, "0.5"},
+                 {1.0f, "1"},                 {-2.75f, "-2.75"},            {123456.7f, "123456.703125"}};
+    for (const auto &c : cases) {
+        TAppOption o;
+        o.Preview.PreviewScale = c.value;
+        EXPECT_EQ(o.AsJSONObject()["preview"]["PreviewScale"].dump(), c.text);
+        // It reads back as the same float.
+        const QString file = GetUserDataDir() + QStringLiteral("/single.bko");
+        QDir().mkpath(GetUserDataDir());
+        ASSERT_TRUE(o.SaveToFile(file));
+        EXPECT_EQ(TAppOption::LoadFromFile(file)->Preview.PreviewScale, c.value) << c.text;
+    }
+}
+
+TEST(OptionTextTest, FloatPairsHoldAtMostFifteenDigits)
+{
+    const struct
+    {
+        double x, y;
+        const char *text;
+    } cases[] = {{0.1 + 0.2, 1.0 / 3, "(0.3,0.333333333333333)"},
+                 {1.5, -2.25, "(1.5,-2.25)"},
+                 {100, 0, "(100,0)"},
+                 {123456789.123456789, -0.000125, "(123456789.123457,-0.000125)"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(OptionPairTextF(c.x, c.y), QString::fromLatin1(c.text)) << c.text;
 }
 
 TEST_F(OptionsTest, ChangedValuesRoundTrip)
