@@ -8,6 +8,7 @@
 // (resident memory with the page shown, less before the open, over the
 // number of components).
 #include "BenchPage.h"
+#include "WindowBenchMain.h"
 #include "app/FormMain.h"
 #include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
@@ -265,38 +266,5 @@ BENCHMARK(BM_ImageExportOnePage)->UseRealTime()->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    PinLocalTimeZone();
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    GFolder = &folder;
-    LanguageManager->LoadDefaultLanguage();
-    ComModelManager().Init(BcWireframe);
-    if (!ComModelManager().Load())
-        return 1;
-    // What the program registers before its window opens a project.
-    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-    RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
-    RegisterBasicComponents();
-    RegisterWebComponents();
-    RegisterDataComponents();
-    RegisterPropertyPanel();
-    RegisterPageSnapshots();
-    RegisterProjectUserInterface(std::make_shared<TProjectSilentUserInterface>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // What the window made is freed as the program frees it, while the
-    // application and the libraries it saves through are still there.
-    TBrimUserLibManager::FreeInstance();
-    TNoticesManager::FreeInstance();
-    TUserManager::FreeInstance();
-    TIconManager::FreeInstance();
-    RegisterProjectUserInterface(nullptr);
-    GFolder = nullptr;
-    return 0;
+    return RunWindowBenchmarks(argc, argv, GFolder);
 }

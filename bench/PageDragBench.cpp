@@ -7,6 +7,7 @@
 // generated rows (ten a row, most of them far below the view). Counters give
 // CPU and wall time per step; run one size per process.
 #include "BenchPage.h"
+#include "WindowBenchMain.h"
 #include "app/FormMain.h"
 #include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
@@ -254,36 +255,5 @@ BENCHMARK(BM_DragSpread)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    PinLocalTimeZone();
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    GFolder = &folder;
-    LanguageManager->LoadDefaultLanguage();
-    ComModelManager().Init(BcWireframe);
-    if (!ComModelManager().Load())
-        return 1;
-    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-    RegisterProjectDisplayFactory(std::make_shared<TBrimProjectTreeFactory>());
-    RegisterBasicComponents();
-    RegisterWebComponents();
-    RegisterDataComponents();
-    RegisterPropertyPanel();
-    RegisterPageSnapshots();
-    RegisterProjectUserInterface(std::make_shared<TProjectSilentUserInterface>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TBrimUserLibManager::FreeInstance();
-    TNoticesManager::FreeInstance();
-    TUserManager::FreeInstance();
-    TIconManager::FreeInstance();
-    RegisterProjectUserInterface(nullptr);
-    GFolder = nullptr;
-    return 0;
+    return RunWindowBenchmarks(argc, argv, GFolder);
 }
