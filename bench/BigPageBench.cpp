@@ -89,27 +89,6 @@ double ResidentMB()
     return parts.size() > 1 ? parts.at(1).toDouble() * 4096 / 1e6 : 0;
 }
 
-// Counts the paints of a widget.
-class TPaintCounter : public QObject
-{
-public:
-    int Paints = 0;
-    bool eventFilter(QObject *, QEvent *AEvent) override
-    {
-        if (AEvent->type() == QEvent::Paint)
-            ++Paints;
-        return false;
-    }
-};
-
-// The process's CPU time (every thread), for figures on a busy machine.
-double CpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 void Skip(benchmark::State &AState, const char *AWhy)
 {
     AState.SkipWithError(AWhy);

@@ -100,26 +100,6 @@ QString ProjectFile(bool ADense)
     return path;
 }
 
-// Counts the paints of a widget.
-class TPaintCounter : public QObject
-{
-public:
-    int Paints = 0;
-    bool eventFilter(QObject *, QEvent *AEvent) override
-    {
-        if (AEvent->type() == QEvent::Paint)
-            ++Paints;
-        return false;
-    }
-};
-
-double CpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 // Runs the event loop until the viewport has painted APaints times in all.
 bool WaitForPaint(const TPaintCounter &ACounter, int APaints)
 {

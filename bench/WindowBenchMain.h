@@ -17,10 +17,34 @@
 #include "talvik/TalvikTimeZone.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QObject>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
+
+// Counts the paints of a widget.
+class TPaintCounter : public QObject
+{
+public:
+    int Paints = 0;
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+// The process's CPU time (every thread), for figures on a busy machine.
+inline double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 // The main of a benchmark that opens projects the way the program does: a
 // home of its own, a folder for its files (AFolder while it runs), what the
