@@ -477,10 +477,11 @@ void TFrm_EnterpriseLoginRegister::SwitchPanel2(TLoginDialogType ALoginType)
             FRegister->hide();
             FRegister->OnRegister = [this](const TEnterpriseRegisterInfo &AInfo) { RegisterStep(AInfo); };
             FRegister->OnLogin = [this] { SwitchPanel2(stLogin); };
-            FRegister->OnSendCode = [this](const QString &APhone) {
+            // The answer reaches the panel only while it still exists.
+            const auto sendCode = [this](auto ARequest, const QString &ATo) {
                 QPointer<TFrame_EnterpriseRegister> panel(FRegister);
-                TBrimEnterpriseNetManager::I().GetMobilePhoneCode(
-                    FRegister, APhone,
+                (TBrimEnterpriseNetManager::I().*ARequest)(
+                    FRegister, ATo,
                     [panel](const QString &AText) {
                         if (panel)
                             panel->CodeSent(AText);
@@ -490,18 +491,11 @@ void TFrm_EnterpriseLoginRegister::SwitchPanel2(TLoginDialogType ALoginType)
                             panel->CodeFailed(AText);
                     });
             };
-            FRegister->OnSendEmailCode = [this](const QString &AEmail) {
-                QPointer<TFrame_EnterpriseRegister> panel(FRegister);
-                TBrimEnterpriseNetManager::I().GetEmailCode(
-                    FRegister, AEmail,
-                    [panel](const QString &AText) {
-                        if (panel)
-                            panel->CodeSent(AText);
-                    },
-                    [panel](const QString &AText) {
-                        if (panel)
-                            panel->CodeFailed(AText);
-                    });
+            FRegister->OnSendCode = [sendCode](const QString &APhone) {
+                sendCode(&TBrimEnterpriseNetManager::GetMobilePhoneCode, APhone);
+            };
+            FRegister->OnSendEmailCode = [sendCode](const QString &AEmail) {
+                sendCode(&TBrimEnterpriseNetManager::GetEmailCode, AEmail);
             };
         }
         SetTitle(MessageStrs[msgRegister]);
