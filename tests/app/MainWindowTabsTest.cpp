@@ -8,6 +8,8 @@
 
 #include "components/core/UBrimRootGroup.h"
 #include "components/data/UBrimComExtsTree.h"
+#include "components/web/UBrimComExtsLayouts.h"
+#include "components/web/UBrimComExtsTabs.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UUndo.h"
 #include "options/UBrimLakeOptions.h"
@@ -15,7 +17,9 @@
 #include "properties/UBrimPropertyPanel.h"
 #include "properties/UPropPanelContainer.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QTest>
@@ -89,6 +93,92 @@ TEST_F(MainWindowTabsTest, ATreeDraggedFromTheDrawerShowsCheckBoxesSwitchedOnInT
     EXPECT_GT(outline, 8);
     W->UndoManager()->Undo();
     EXPECT_FALSE(tree->CheckBoxVisible());
+}
+
+// An accordion with auto size on grows and shrinks with the section chosen in
+// the panel: four rows and two spare ones with the first item, six and two
+// with "Item2 " open.
+TEST_F(MainWindowTabsTest, AnAutoSizedAccordionFollowsTheSectionChosenInThePanel)
+{
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Accordion"), OnPage(QPointF(200, 100))));
+    TBrimGroup *root = W->RootGroup();
+    ASSERT_EQ(root->Items().size(), 1);
+    auto *acc = dynamic_cast<TBrimAccordion *>(root->Items().first());
+    ASSERT_NE(acc, nullptr);
+    QWidget *port = View()->viewport();
+    brim::test::UserClick(port, Qt::LeftButton, {}, OnPage(acc->Position() + QPointF(40, 15)));
+    ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{acc});
+
+    QCheckBox *autoSize = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (autoSize = PropEditor<QCheckBox>(QStringLiteral("IsAutoSize"))); },
+                                60000));
+    BringIntoView(autoSize);
+    ASSERT_TRUE(brim::test::UserClick(autoSize, Qt::LeftButton, {}, QPoint(8, autoSize->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return acc->IsAutoSize() && acc->Height() == 174; }, 60000))
+        << acc->Height();
+
+    const struct
+    {
+        int Entry;
+        float Height;
+    } cases[] = {{1, 232}, {0, 174}, {3, 232}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Entry);
+        QComboBox *selected = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (selected = PropEditor<QComboBox>(QStringLiteral("SelectedIndex"))) && selected->isEnabled(); },
+            60000));
+        BringIntoView(selected);
+        ASSERT_TRUE(brim::test::UserClick(selected, Qt::LeftButton, {}, QPoint(8, selected->height() / 2)));
+        QAbstractItemView *list = selected->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 60000));
+        const int from = list->currentIndex().isValid() ? list->currentIndex().row() : selected->currentIndex();
+        for (int i = from; i < c.Entry; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        for (int i = from; i > c.Entry; --i)
+            QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return acc->SelectedIndex() == c.Entry && acc->Height() == c.Height; }, 60000))
+            << acc->SelectedIndex() << " " << acc->Height();
+        EXPECT_GE(acc->Width(), 60);
+    }
+}
+
+// A browser window's page title stands centred on the window, above its
+// address bar.
+TEST_F(MainWindowTabsTest, ABrowserWindowShowsItsTitleCentredAboveTheAddress)
+{
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("BrowserWindow"), OnPage(QPointF(300, 250))));
+    TBrimGroup *root = W->RootGroup();
+    ASSERT_EQ(root->Items().size(), 1);
+    auto *browser = dynamic_cast<TBrimBrowserWindow *>(root->Items().first());
+    ASSERT_NE(browser, nullptr);
+    root->SelNone(true);
+    QWidget *port = View()->viewport();
+    QImage shown;
+    // The band above the address box, on the screen.
+    const QRectF box = browser->AddressRect();
+    const QPoint from = OnPage(browser->Position() + QPointF(2, 2));
+    const QPoint to = OnPage(browser->Position() + QPointF(browser->Width() - 2, box.top() - 2));
+    int left = -1, right = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = port->grab().toImage();
+            left = right = -1;
+            for (int x = from.x(); x <= to.x(); ++x)
+                for (int y = from.y(); y <= to.y(); ++y)
+                    if (qGray(shown.pixel(x, y)) < 60) {
+                        if (left < 0)
+                            left = x;
+                        right = x;
+                        break;
+                    }
+            return left >= 0;
+        },
+        60000));
+    const QPoint centre = OnPage(browser->Position() + QPointF(browser->Width() / 2, 0));
+    EXPECT_NEAR((left + right) / 2.0, centre.x(), 3.0) << left << ".." << right;
+    EXPECT_GT(left, from.x() + 100) << "not at the window's left";
 }
 
 } // namespace

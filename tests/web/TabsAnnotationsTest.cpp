@@ -163,6 +163,60 @@ TEST(WebAccordion, AutoSizeFollowsTheOpenSection)
     EXPECT_EQ(info.VisibleRows, 6);
 }
 
+// Choosing another item opens another section, and auto size measures the
+// rows again; without auto size a row that does not fit is left out.
+TEST(WebAccordion, ChoosingASectionMeasuresAgainAndRowsThatDoNotFitAreLeftOut)
+{
+    TBasicPage page;
+    auto *acc = page.Create<TBrimAccordion>(QStringLiteral("Accordion"), QPointF(0, 0));
+    ASSERT_TRUE(acc);
+    acc->SetIsAutoSize(true);
+    Shot(page, QRectF(0, 0, 200, 300));
+    acc->ApplyCanvasFontTo(nullptr);
+    qreal widest = 0;
+    for (const QString &item : acc->Items())
+        widest = std::max(widest, std::ceil(acc->MeasureText(item).width()));
+    const struct
+    {
+        int Selected;
+        float Height;
+    } cases[] = {{1, 232}, {3, 232}, {0, 174}, {4, 174}, {2, 232}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Selected);
+        acc->SetSelectedIndex(c.Selected);
+        Shot(page, QRectF(0, 0, 200, 300));
+        EXPECT_EQ(acc->Height(), c.Height);
+        EXPECT_EQ(acc->Width(), std::max<qreal>(60, widest));
+        EXPECT_EQ(acc->SizeModes(), TDirections());
+    }
+
+    // Fixed at the height of selection 0 with the second section open: the
+    // last header does not fit and is neither drawn nor clickable.
+    acc->SetIsAutoSize(false);
+    acc->SetSize(150, 174);
+    acc->SetSelectedIndex(1);
+    const QImage img = Shot(page, QRectF(0, 0, 200, 300));
+    EXPECT_EQ(acc->Size(), QSizeF(150, 174));
+    const auto &rows = acc->RowRects();
+    ASSERT_EQ(rows.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_LE(rows[i].bottom(), 173) << i;
+    EXPECT_EQ(rows[4].bottom(), 173); // "Item3" ends on the working bottom
+    int below = 0;
+    for (int y = 175; y < 300; ++y)
+        for (int x = 0; x < 200; ++x)
+            below += qGray(img.pixel(x, y)) < 200;
+    EXPECT_EQ(below, 0) << "nothing is painted below the accordion";
+    // The left-out header leaves no trace: another text in its place paints
+    // the same picture.
+    QString other = acc->Text();
+    other.replace(QStringLiteral("Item4"), QStringLiteral("WWWWWWWWWWW"));
+    acc->SetText(other);
+    ASSERT_EQ(acc->Items().size(), 6);
+    acc->SetSelectedIndex(1);
+    EXPECT_EQ(Shot(page, QRectF(0, 0, 200, 300)), img);
+}
+
 TEST(WebAccordion, HeadersAfterTheOpenSectionStandAtTheBottom)
 {
     TBasicPage page;

@@ -322,30 +322,59 @@ TEST(WebWindows, BrowserWindowLinesAndAddress)
     EXPECT_EQ(ParseModelRectText(QStringLiteral("(1, 2, 3, 4)")), QRectF(QPointF(1, 2), QPointF(3, 4)));
 }
 
-// The title is drawn inside the tab of the skin, and the address keeps clear
-// of its box's edges.
-TEST(WebWindows, BrowserWindowTitleSitsInItsTabAndTheAddressInsideItsBox)
+// The page title is centred on the window above the address bar, whatever its
+// length; the address is drawn in its box from the box's own edge.
+TEST(WebWindows, BrowserWindowCentresItsTitleAndFillsTheAddressBox)
 {
     TBasicPage page;
     auto *browser = page.Create<TBrimBrowserWindow>(QStringLiteral("BrowserWindow"), QPointF(0, 0));
     ASSERT_TRUE(browser);
     browser->SetSize(450, 400);
-    browser->SetText(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\r\nWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
-    const QImage shot = Shot(page, QRectF(0, 0, 450, 400));
-    auto darkIn = [&shot](const QRect &AArea) {
-        int dark = 0;
-        for (int y = AArea.top(); y <= AArea.bottom(); ++y)
-            for (int x = AArea.left(); x <= AArea.right(); ++x)
-                dark += qGray(shot.pixel(x, y)) < 60 ? 1 : 0;
-        return dark;
-    };
-    // Title glyphs inside the tab, none right of it on the tab's line.
-    EXPECT_GT(darkIn(QRect(QPoint(18, 8), QPoint(140, 31))), 20);
-    EXPECT_EQ(darkIn(QRect(QPoint(160, 2), QPoint(449, 32))), 0);
-    // The address's glyphs keep 5 pixels from its box's sides.
+    browser->SetTextHAlign(HaLeft);
     const QRectF box = browser->AddressRect();
-    EXPECT_EQ(darkIn(QRect(QPoint(int(box.left()) + 1, int(box.top()) + 2), QPoint(int(box.left()) + 4, int(box.bottom()) - 2))), 0);
-    EXPECT_EQ(darkIn(QRect(QPoint(int(box.right()) - 4, int(box.top()) + 2), QPoint(int(box.right()) - 1, int(box.bottom()) - 2))), 0);
+    ASSERT_EQ(box, QRectF(QPointF(148, 42), QPointF(412, 60)));
+    // The skin alone, to tell the text's pixels from the skin's.
+    browser->SetText(QStringLiteral(" \r\n "));
+    const QImage skin = Shot(page, QRectF(0, 0, 450, 400));
+    const auto ink = [&skin](const QImage &AShot, int x, int y) {
+        return qGray(AShot.pixel(x, y)) < 60 && qGray(skin.pixel(x, y)) >= 60;
+    };
+    const struct
+    {
+        const char *Title;
+    } cases[] = {{"My Page"}, {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Title);
+        browser->SetText(QLatin1String(c.Title) + QStringLiteral("\r\nwww.example.com"));
+        const QImage shot = Shot(page, QRectF(0, 0, 450, 400));
+        browser->ApplyCanvasFontTo(nullptr);
+        const qreal tw = std::ceil(browser->MeasureText(QLatin1String(c.Title)).width());
+        const qreal th = browser->MeasureText(QStringLiteral("j")).height();
+        const qreal top = (box.top() - 10 - th) / 2;
+        // The dark columns and rows of the band above the address bar.
+        int left = 450, right = -1, high = 400, low = -1;
+        for (int y = 0; y < int(box.top()) - 2; ++y)
+            for (int x = 0; x < 450; ++x)
+                if (ink(shot, x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    high = std::min(high, y);
+                    low = std::max(low, y);
+                }
+        ASSERT_GE(right, left);
+        EXPECT_NEAR((left + right + 1) / 2.0, 225, 2.5);
+        EXPECT_GE(right - left + 1, tw - 4);
+        EXPECT_GE(high, int(top) - 1);
+        EXPECT_LE(low, int(top + th) + 1);
+        // The address starts at its box's left edge, not inside it.
+        int first = 450;
+        for (int y = int(box.top()) + 2; y < int(box.bottom()) - 1; ++y)
+            for (int x = int(box.left()) - 2; x < int(box.right()); ++x)
+                if (ink(shot, x, y))
+                    first = std::min(first, x);
+        EXPECT_GE(first, int(box.left()));
+        EXPECT_LE(first, int(box.left()) + 3);
+    }
 }
 
 TEST(WebWindows, GroupBoxLeavesAGapForItsCaption)

@@ -320,19 +320,6 @@ QString TBrimBrowserWindow::ModelText(const char *AName) const
     return QString();
 }
 
-namespace {
-
-// The tab at the top left of the browser skin (left of its stretched part)
-// and the room the address leaves inside its box.
-constexpr qreal TitleTabLeft = 10;
-constexpr qreal TitleTabRight = 148;
-constexpr qreal TitleTabTop = 6;
-constexpr qreal TitleTabBottom = 33;
-constexpr qreal TitleTabPadding = 8;
-constexpr qreal AddressPadding = 6;
-
-} // namespace
-
 QRectF TBrimBrowserWindow::AddressRect() const
 {
     const QRectF r = ParseModelRectText(ModelText("url_rect"));
@@ -375,26 +362,18 @@ void TBrimBrowserWindow::DrawCom(TCanvas &Canvas)
     ApplyCanvasFontTo(Canvas.Painter());
     const TTextAlign align = HAlignToTextAlign(GetTextHAlign());
     if (!FStrList.isEmpty()) {
-        // The title is the tab's: inside the tab at the top left of the skin
-        // (its unstretched part), cut at the tab's edges.
-        const QRectF tab(QPointF(TitleTabLeft + TitleTabPadding, TitleTabTop),
-                         QPointF(std::min<qreal>(TitleTabRight, W) - TitleTabPadding, TitleTabBottom));
-        if (tab.width() > 0) {
-            Canvas.SaveState();
-            Canvas.IntersectClipRect(tab);
-            DrawItemText(Canvas, tab, FStrList.at(0), CanvasFont(), TextColor(), align, TTextAlign::Center, opacity);
-            Canvas.RestoreState();
-        }
+        // The page title is centred on the whole window, above the address bar.
+        const QString &title = FStrList.at(0);
+        const qreal tw = std::ceil(MeasureText(title).width());
+        const qreal th = MeasureText(QStringLiteral("j")).height();
+        QRectF r(QPointF(RoundHalfEven((W - tw) / 2), 0), QPointF(RoundHalfEven((tw + W) / 2), th));
+        r.translate(0, (address.top() - 10 - th) / 2);
+        DrawItemText(Canvas, r, title, CanvasFont(), TextColor(), align, TTextAlign::Center, opacity);
     }
-    // The address keeps clear of its box's edges.
-    const QRectF addressText = address.adjusted(AddressPadding, 0, -AddressPadding, 0);
-    if (FStrList.size() >= 2 && addressText.width() > 0 && addressText.height() > 0) {
+    if (FStrList.size() >= 2 && address.width() > 0 && address.height() > 0) {
         QFont small = CanvasFont();
         small.setPixelSize(12);
-        Canvas.SaveState();
-        Canvas.IntersectClipRect(addressText);
-        DrawItemText(Canvas, addressText, FStrList.at(1), small, TextColor(), align, TTextAlign::Center, opacity);
-        Canvas.RestoreState();
+        DrawItemText(Canvas, address, FStrList.at(1), small, TextColor(), align, TTextAlign::Center, opacity);
     }
     if (ShowVerticalScrollBar())
         SetVerticalScrollBarRect(QRectF(QPointF(W - 14 - 1, scroll.top()), QPointF(W - 1, scroll.bottom())));

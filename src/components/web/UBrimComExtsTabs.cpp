@@ -754,6 +754,14 @@ void TBrimAccordion::DoSetIsAutoSize(bool AValue)
     SetNeedMeasureSize(true);
 }
 
+void TBrimAccordion::DoSetSelectedIndex()
+{
+    // The open section decides how many rows auto size must hold.
+    if (IsAutoSize())
+        SetNeedMeasureSize(true);
+    Repaint();
+}
+
 void TBrimAccordion::SetSeparatorColor(TAlphaColor AValue)
 {
     FSeparatorColor = AValue;
@@ -851,7 +859,9 @@ void TBrimAccordion::DrawCom(TCanvas &Canvas)
                 else
                     y += work.height() - std::round(work.height() / rowH) * rowH;
             }
-            if (y + rowH > work.bottom()) {
+            // Rows are counted from the working top, so a row fits while it
+            // ends within the working height.
+            if (y + rowH > work.height()) {
                 rect = QRectF(work.left(), y, work.width(), std::max<qreal>(0, work.bottom() - y));
             } else {
                 qreal sepY;
@@ -881,7 +891,7 @@ void TBrimAccordion::DrawCom(TCanvas &Canvas)
             }
             y += rowH;
         } else if (h == info.SelectedHeader && h > 0) {
-            if (y + rowH <= work.bottom()) {
+            if (y + rowH <= work.height()) {
                 rect = QRectF(work.left(), y + 1, work.width() - bar, rowH - 2);
                 if (i == SelectedIndex())
                     Canvas.FillRect(rect, 0, 0, AllCorners, opacity, TBrush(TBrushKind::Solid, SelectedColor()));
@@ -967,4 +977,7 @@ void TBrimAccordion::XMLToProperty(pugi::xml_node AComNode)
     FItemHeight = ReadPropFloat(QStringLiteral("itemHeight"));
     FSeparatorColor = ColorOfInt(ReadPropInt(QStringLiteral("separatorColor")));
     FShowSeparator = ReadPropBool(QStringLiteral("showSeparator"));
+    // Measured again with the row height just read.
+    if (IsAutoSize())
+        SetNeedMeasureSize(true);
 }

@@ -251,6 +251,7 @@ protected:
     void DoSetBorderVisible(bool AValue) override;
     void DoSetIsPreview(bool AValue) override;
     void DoSetIsAutoSize(bool AValue) override;
+    void DoSetSelectedIndex() override;
     void DoBeforeMeasureSize() override;
     void DoPreviewItemClick(int AIndex) override;
     void DrawCom(TCanvas &Canvas) override;
