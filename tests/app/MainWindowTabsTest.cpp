@@ -117,13 +117,15 @@ TEST_F(MainWindowTabsTest, AnAutoSizedAccordionFollowsTheSectionChosenInThePanel
     ASSERT_TRUE(QTest::qWaitFor([&] { return acc->IsAutoSize() && acc->Height() == 174; }, 60000))
         << acc->Height();
 
+    // The list offers "None" first, then the items in order.
     const struct
     {
-        int Entry;
+        int Selected;
         float Height;
-    } cases[] = {{1, 232}, {0, 174}, {3, 232}};
+    } cases[] = {{1, 232}, {-1, 174}, {3, 232}, {0, 174}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.Entry);
+        SCOPED_TRACE(c.Selected);
+        const int entry = c.Selected + 1;
         QComboBox *selected = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (selected = PropEditor<QComboBox>(QStringLiteral("SelectedIndex"))) && selected->isEnabled(); },
@@ -133,12 +135,12 @@ TEST_F(MainWindowTabsTest, AnAutoSizedAccordionFollowsTheSectionChosenInThePanel
         QAbstractItemView *list = selected->view();
         ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 60000));
         const int from = list->currentIndex().isValid() ? list->currentIndex().row() : selected->currentIndex();
-        for (int i = from; i < c.Entry; ++i)
+        for (int i = from; i < entry; ++i)
             QTest::keyClick(list, Qt::Key_Down);
-        for (int i = from; i > c.Entry; --i)
+        for (int i = from; i > entry; --i)
             QTest::keyClick(list, Qt::Key_Up);
         QTest::keyClick(list, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return acc->SelectedIndex() == c.Entry && acc->Height() == c.Height; }, 60000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return acc->SelectedIndex() == c.Selected && acc->Height() == c.Height; }, 60000))
             << acc->SelectedIndex() << " " << acc->Height();
         EXPECT_GE(acc->Width(), 60);
     }
