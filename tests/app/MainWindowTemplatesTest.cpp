@@ -186,7 +186,7 @@ public:
     void Ok(const QString &AText, const QString &) override { Shown << AText; }
 };
 
-TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
+TEST_F(MainWindowTemplatesTest, TheMainMenuHidesTheUploadsAndTheExampleUploadStillWorks)
 {
     auto ui = std::make_shared<TTemplatesUploadUI>();
     UseProjectUI(ui);
@@ -199,14 +199,16 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     ASSERT_TRUE(first);
     ASSERT_TRUE(tree->CreateNewPage(cpAfter, cnpNotOpenNewPage));
     ASSERT_EQ(worker->CurrentPage(), first);
+    // The main menu does not offer the uploads; the command stays for the program's own callers.
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
+    for (const char *hidden : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload", "Act_UploadToPeltis"})
+        EXPECT_FALSE(Window->Action(QLatin1String(hidden))->isVisible()) << hidden;
+    main->close();
+    ASSERT_TRUE(QTest::qWaitFor([main] { return !main->isVisible(); }, 60000));
     QAction *entry = Window->Action(QStringLiteral("Act_ProjectExampleUpload"));
-    ASSERT_TRUE(entry->isVisible());
     ASSERT_TRUE(entry->isEnabled());
-    const QRect r = main->actionGeometry(entry);
-    ASSERT_TRUE(r.isValid());
     bool ran = false;
     QTimer poll;
     poll.setInterval(20);
@@ -234,7 +236,7 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
         brim::test::UserClick(dialog->Btn_Upload, Qt::LeftButton);
     });
     poll.start();
-    brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
+    QTimer::singleShot(0, entry, &QAction::trigger);
     ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Opened.isEmpty() || !ui->Shown.isEmpty(); }, 60000));
     ASSERT_TRUE(ui->Shown.isEmpty()) << ui->Shown.join('\n').toStdString();
@@ -286,14 +288,11 @@ TEST_F(MainWindowTemplatesTest, AProjectNeverSavedAsksToBeSavedBeforeAnUpload)
     for (const char *action : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload"}) {
         SCOPED_TRACE(action);
         ui->Shown.clear();
-        QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
+        // Hidden from the main menu; the command itself still refuses an unsaved project.
         QAction *entry = Window->Action(QLatin1String(action));
-        ASSERT_TRUE(entry->isVisible() && entry->isEnabled());
-        const QRect r = main->actionGeometry(entry);
-        QTest::mouseMove(main, r.center());
-        brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor([entry] { return !entry->isVisible(); }, 60000));
+        ASSERT_TRUE(entry->isEnabled());
+        entry->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Shown.isEmpty(); }, 60000));
         EXPECT_EQ(ui->Shown, QStringList{"Current project is a new one. Please save and then continue."});
         EXPECT_TRUE(ui->Opened.isEmpty());
