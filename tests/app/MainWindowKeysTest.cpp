@@ -257,7 +257,7 @@ TEST_F(MainWindowKeysTest, GridKeysSwitchShowingAndSnappingEachOnItsOwn)
     };
     int n = 0;
     for (const auto &step : steps) {
-        ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Run"), Qt::Key_Comma, step.Mods)) << n;
+        ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Export"), Qt::Key_Comma, step.Mods)) << n;
         EXPECT_EQ(params->IsShowGrid(), step.Shown) << n;
         EXPECT_EQ(params->IsSnapToGrid(), step.Snapping) << n;
         EXPECT_EQ(o.IsShowGrid, step.Shown) << n;

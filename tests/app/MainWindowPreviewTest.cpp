@@ -24,6 +24,9 @@
 #include "preview/UBrimPreviewLayers.h"
 #include "properties/FramePageProperty.h"
 #include "properties/FrameInteractivePanel.h"
+#include "properties/UBrimInteractiveStatePopupPanel.h"
+#include "properties/UBrimPropertyControl.h"
+#include "properties/UBrimPropertyTypes.h"
 #include "properties/UPropPanelContainer.h"
 #include "pbrimlake/export/UFunctionModules.h"
 #include "preview/PresenterLocalWebServer.h"
@@ -593,8 +596,22 @@ TEST_F(MainWindowPreviewTest, F5TakesAwayThePhonePreviewAndTheInteractionEditor)
     BRIM_WAIT_TRUE(W->RootGroup()->SelItems().size() == 1, 60000);
     TFrame_InteractivePanel *interactions = Window->PropPanelContainer()->InteractivePanel();
     BRIM_WAIT_TRUE(interactions->CurrentCom() == button && interactions->Lst_Events->count() > 0, 60000);
+    // The state popup beside the colour row, opened with a click.
+    TStateButton *flag = nullptr;
+    BRIM_WAIT_TRUE([&] {
+        for (TStateButton *b : Window->PropPanelContainer()->findChildren<TStateButton *>())
+            if (b->isVisible() && b->PropObject() && b->PropObject()->PropName() == QLatin1String("Color"))
+                flag = b;
+        return flag != nullptr;
+    }(), 60000);
+    BringIntoView(flag);
+    BRIM_WAIT_TRUE(brim::test::IsUserClickable(flag), 60000);
+    ASSERT_TRUE(brim::test::UserClick(flag, Qt::LeftButton));
+    TBrimPropStateManager *states = TBrimPropStateManager::I();
+    BRIM_WAIT_TRUE(states->IsPopup(), 60000);
 
     StartWithF5();
+    EXPECT_FALSE(states->IsPopup()) << "the state popup stays open over the preview";
     EXPECT_EQ(FunctionModules()->MobilePreview(), nullptr) << "the phone preview's panel stays over the preview";
     EXPECT_EQ(interactions->CurrentCom(), nullptr);
     EXPECT_EQ(interactions->Lst_Events->count(), 0);
