@@ -152,10 +152,10 @@ QList<TActionRule> EvaluateActionRules(const TActionEnableState &S)
     r.append({"Act_MindMap", P::Enabled, !S.Team && S.Open && S.Manager && S.DocOpen});
     r.append({"Act_Replace", P::Enabled, S.Open && S.Manager});
     r.append({"Act_MyDesignSystem", P::Enabled, S.Open && S.Manager && !S.Preview});
-    // Any signed-in account may share a personal project on this service.
-    r.append({"Act_ProjectTemplateUpload", P::Visible, S.Open && S.Manager && !S.Team});
-    r.append({"Act_ProjectExampleUpload", P::Visible, S.Open && S.Manager && !S.Team});
-    r.append({"Act_UploadToPeltis", P::Visible, true});
+    // The template, example and hand-off uploads stay out of the menus.
+    r.append({"Act_ProjectTemplateUpload", P::Visible, false});
+    r.append({"Act_ProjectExampleUpload", P::Visible, false});
+    r.append({"Act_UploadToPeltis", P::Visible, false});
     r.append({"Act_UploadToPeltis", P::Enabled, S.Open && S.Manager});
     const bool flowChart = S.Open && S.Manager && (S.Platform == MtMobile || S.Platform == MtPad);
     r.append({"Act_ShowFlowChart", P::Visible, flowChart});

@@ -63,7 +63,11 @@ void TFrm_Main::InitCloudPublish()
     };
     TBrimCloudProjectManager::I().MainForm = this;
     TBrimCloudProjectManager::I().OnOpenDownloadProject = open;
-    connect(Action(QStringLiteral("Act_CloudProjectShare")), &QAction::triggered, this, [this] { PublishCloudProject(); });
+    // The phone's preview panel goes first: the published project takes its place.
+    connect(Action(QStringLiteral("Act_CloudProjectShare")), &QAction::triggered, this, [this] {
+        FunctionModules()->StopMobilePreview();
+        PublishCloudProject();
+    });
     connect(Action(QStringLiteral("Act_CloudProjectManage")), &QAction::triggered, this, [this, open] {
         if (!TUserManager::HasInstance() || !TUserManager::I().CheckLogin(true))
             return;

@@ -1,5 +1,6 @@
 // The main window's switch into the in-application preview and back.
 #include "FormMain.h"
+#include "assets/autofill/UAutoFitManager.h"
 #include "assets/designplugin/UDesignPluginComponents.h"
 #include "assets/designplugin/UDesignSystemPluginManager.h"
 
@@ -12,9 +13,12 @@
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "options/UAppRuntimeOptions.h"
 #include "options/UBrimLakeOptions.h"
+#include "pbrimlake/export/UFunctionModules.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "properties/FrameInteractivePanel.h"
+#include "properties/UBrimInteractiveStatePopupPanel.h"
 #include "properties/UPropPanelContainer.h"
 #include "resources/UBrimTypes.h"
 #include "talvik/TalvikSystemUtils.h"
@@ -43,6 +47,7 @@ void TFrm_Main::StartPreview()
     TBrimPageWorker *worker = ViewPageWorker();
     if (!worker || !PreviewControllerFactory())
         return;
+    TAutoFitManager::I()->Hide();
     HideLinkTargetIndicator();
     FCanStartPreview = false;
     // Saving with true also ends every group edit.
@@ -54,6 +59,7 @@ void TFrm_Main::StartPreview()
     if (FPreviewController)
         return; // a preview is running
     AppStatusManager()->SetAppStatus(TBrimAppStatus::asPreview);
+    TBrimPropStateManager::I()->Close();
     SetStatusBarExpanded(false);
     if (!IsPreviewAppMode && FProjectManager && FProjectManager->Document() && worker->CurrentPage())
         FProjectManager->Document()->SetLastOpenPage(worker->CurrentPage());
@@ -135,6 +141,10 @@ void TFrm_Main::ChangePreviewLayout(bool IsPreview)
         for (QWidget *w : {Rect_LeftPanel, Lay_RightPanel, static_cast<QWidget *>(Splitter_Left),
                            static_cast<QWidget *>(Splitter_Right), Rect_Toolbar})
             w->hide();
+        // The phone's preview panel and the interaction editor would stay over the preview.
+        FunctionModules()->StopMobilePreview();
+        if (FPropPanelContainer)
+            FPropPanelContainer->InteractivePanel()->Clear();
         if (worker && worker->Content())
             worker->Content()->SetClipChildren(true);
         return;

@@ -62,6 +62,8 @@ void TFrm_Main::ConnectProjectActions()
     // With a project open its backups; otherwise those of every project,
     // restored into a file that then opens.
     on("Act_ProjectHistory", [this] {
+        if (FPageWorker && FPageWorker->ActiveGroup())
+            FPageWorker->ActiveGroup()->SelNone(true);
         QPointer<TFrm_Main> self(this);
         TBackupUtils::ShowProjectHistory(FProjectManager.get(), [self](const QString &APath) {
             if (self)

@@ -16,6 +16,7 @@
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "talvik/TalvikLogger.h"
+#include "team/UEnterpriseFileManager.h"
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QDir>
@@ -288,12 +289,15 @@ void TFrm_Main::InitRecentMenu()
             ++number;
             const QString blanks = number < 10 ? QStringLiteral("  ") : QStringLiteral(" ");
             QString text;
-            if (path.endsWith(QStringLiteral("blt")))
-                text = QString::number(number) + blanks + QStringLiteral("{ ") + QFileInfo(path).completeBaseName() +
-                       QStringLiteral(" }");
-            else // a long path is cut in its middle, so the menu stays on the screen
-                text = QString::number(number) + blanks
-                       + QFontMetrics(menu->font()).elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, 480);
+            // A team file is named by its project's title; any other file by its whole path.
+            if (path.endsWith(QStringLiteral("blt"))) {
+                QString title = TEnterpriseFileManager::GetFileTitleName(path);
+                if (title.isEmpty()) // a name not made by the team workspace
+                    title = QFileInfo(path).completeBaseName();
+                text = QString::number(number) + blanks + QStringLiteral("{ ") + title + QStringLiteral(" }");
+            } else {
+                text = QString::number(number) + blanks + QDir::toNativeSeparators(path);
+            }
             // "&" is shown as it is, not taken as the entry's access key.
             QAction *item = menu->addAction(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
             item->setToolTip(QDir::toNativeSeparators(path));

@@ -112,15 +112,10 @@ void TFrm_Main::ConnectViewActions()
         TBrimPageWorker *w = ViewPageWorker();
         if (!w)
             return;
-        TWorkerData &o = GetAppOption()->Worker;
+        // Showing the grid and snapping to it are separate switches here:
+        // hiding the grid leaves snapping as the user set it.
         w->Params()->SetIsShowGrid(!w->Params()->IsShowGrid());
-        o.IsShowGrid = w->Params()->IsShowGrid();
-        // Snapping follows a grid that can be seen.
-        if (!o.IsShowGrid && w->Params()->IsSnapToGrid()) {
-            w->Params()->SetIsSnapToGrid(false);
-            o.IsSnapToGrid = false;
-        }
-        Action(QStringLiteral("Act_AlignGrid"))->setEnabled(o.IsShowGrid);
+        GetAppOption()->Worker.IsShowGrid = w->Params()->IsShowGrid();
     });
     on("Act_AlignGrid", [this] {
         TBrimPageWorker *w = ViewPageWorker();
@@ -221,8 +216,6 @@ void TFrm_Main::ConnectViewActions()
         GetAppOption()->MainView.ProjectSpliterPosition = Lay_Libs->height();
     }));
 
-    // Snapping to the grid needs a grid that can be seen.
-    Action(QStringLiteral("Act_AlignGrid"))->setEnabled(GetAppOption()->Worker.IsShowGrid);
     for (const QString &name : PendingMainActions())
         if (TAcrossAction *a = Action(name))
             ApplyMainActionAvailability(a);

@@ -5,6 +5,8 @@
 #include "support/TestSupport.h"
 #include "support/UserInput.h"
 
+#include "components/core/UBrimGroup.h"
+#include "editor/UBrimPageWorker.h"
 #include "navigation/FormProjectBackup.h"
 #include "pcommon/pages/UBackupManager.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -73,10 +75,15 @@ protected:
 
 TEST_F(MainWindowBackupsTest, TheOpenProjectsBackupsAreListed)
 {
-    ASSERT_TRUE(OpenNewProject(QStringLiteral("Kept.bl")));
+    TBrimPageWorker *w = OpenNewProject(QStringLiteral("Kept.bl"));
+    ASSERT_TRUE(w);
+    // A component dropped from the drawer is selected; choosing the backups clears that first.
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), QPoint(300, 200)));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->ActiveGroup()->SelItems().size() == 1; }, 60000));
     SetBackupClock([] { return QDateTime(QDate(2026, 4, 2), QTime(9, 30, 0)); });
     ASSERT_TRUE(Window->ProjectManager()->BackupManager()->ForceBackup(bmNormal));
-    ChooseBackups([](TFrmProjectHistory *dialog) {
+    ChooseBackups([w](TFrmProjectHistory *dialog) {
+        EXPECT_TRUE(w->ActiveGroup()->SelItems().isEmpty()) << "the selection is cleared before the dialog";
         ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->Lst_HistoryRecord->count() == 1; }, 60000));
         EXPECT_EQ(dialog->Txt_Name->text(), QStringLiteral("Kept"));
         EXPECT_EQ(dialog->Lst_HistoryRecord->item(0)->text(), QStringLiteral("04/02/2026 09:30:00"));

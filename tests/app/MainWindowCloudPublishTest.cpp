@@ -29,6 +29,7 @@
 #include "preview/FormReleaseAlert.h"
 #include "preview/FormShareOptions.h"
 #include "preview/FrameHtmlOptions.h"
+#include "preview/PresenterLocalWebServer.h"
 #include "preview/ULocalWbSvr.h"
 #include "platform/ShellLauncher.h"
 #include "support/HeadlessBrowser.h"
@@ -592,6 +593,50 @@ TEST_F(MainWindowCloudPublishTest, TheMobilePreviewQuestionPublishesInstead)
     FunctionModules()->OnDownloadAppForm = nullptr;
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(key.size(), 6);
+}
+
+// Publish and share takes the phone's preview away first: its panel is gone
+// by the time "Publish completed." shows.
+TEST_F(MainWindowCloudPublishTest, PublishingStopsThePhonePreviewFirst)
+{
+    const QString file = NewProject(QStringLiteral("Pocket.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
+    ASSERT_FALSE(file.isEmpty());
+    Open(file);
+    GetAppOption()->IsShowDownloadAppForm = false;
+    TLocalWebServerManager::AddressProvider() = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+    TWebPortProvider ports;
+    ports.GetAvailablePort = [] { return 0; };
+    RegisterWebPortProvider(ports);
+    const auto restore = qScopeGuard([] {
+        FunctionModules()->StopMobilePreview();
+        RegisterWebPortProvider({});
+        TLocalWebServerManager::AddressProvider() = [] { return QStringList(); };
+    });
+    auto *qr = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
+    ASSERT_TRUE(qr && qr->isEnabled());
+    brim::test::UserClick(qr, Qt::LeftButton, {}, qr->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return FunctionModules()->MobilePreview() && FunctionModules()->MobilePreview()->ViewWidget() &&
+                    FunctionModules()->MobilePreview()->ViewWidget()->isVisible(); },
+        60000));
+
+    TCloudPublishModalSteps steps;
+    bool panelGone = false;
+    QStringList labels;
+    steps.Add(QStringLiteral("Frm_PublishComplete"), [&](QWidget *w) {
+        auto *d = qobject_cast<TFrm_ReleaseAlert *>(w);
+        ASSERT_TRUE(d);
+        panelGone = FunctionModules()->MobilePreview() == nullptr;
+        for (QLabel *l : d->findChildren<QLabel *>())
+            if (l->isVisible())
+                labels << l->text().trimmed();
+        brim::test::UserClick(d->Btn_Close, Qt::LeftButton);
+    });
+    steps.Start();
+    ClickToolButton("Btn_Share");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Pending() == 0 && !QApplication::activeModalWidget(); }, 60000));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Publish completed."))) << labels.join(u'|').toStdString();
+    EXPECT_TRUE(panelGone) << "the phone preview's panel was still open";
 }
 
 QStringList &PublishOpened()

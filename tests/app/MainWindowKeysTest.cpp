@@ -237,6 +237,35 @@ TEST_F(MainWindowKeysTest, PageEvents)
     EXPECT_EQ(Worker->CurrentPage(), nullptr);
 }
 
+TEST_F(MainWindowKeysTest, GridKeysSwitchShowingAndSnappingEachOnItsOwn)
+{
+    TBrimWorkerParams *params = Worker->Params();
+    const TWorkerData &o = GetAppOption()->Worker;
+    ASSERT_FALSE(params->IsShowGrid());
+    ASSERT_FALSE(params->IsSnapToGrid());
+    FocusCanvas();
+    const Qt::KeyboardModifiers show = Qt::ControlModifier;
+    const Qt::KeyboardModifiers snap = Qt::ControlModifier | Qt::ShiftModifier;
+    // Each key switches its own setting only; hiding the grid keeps snapping.
+    const struct
+    {
+        Qt::KeyboardModifiers Mods;
+        bool Shown, Snapping;
+    } steps[] = {
+        {show, true, false}, {snap, true, true}, {show, false, true},
+        {snap, false, false}, {snap, false, true}, {show, true, true},
+    };
+    int n = 0;
+    for (const auto &step : steps) {
+        ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Export"), Qt::Key_Comma, step.Mods)) << n;
+        EXPECT_EQ(params->IsShowGrid(), step.Shown) << n;
+        EXPECT_EQ(params->IsSnapToGrid(), step.Snapping) << n;
+        EXPECT_EQ(o.IsShowGrid, step.Shown) << n;
+        EXPECT_EQ(o.IsSnapToGrid, step.Snapping) << n;
+        ++n;
+    }
+}
+
 TEST_F(MainWindowKeysTest, OpenActionRefusesAZipFile)
 {
     const QString zip = Dir.filePath(QStringLiteral("Keys.zip"));

@@ -23,9 +23,17 @@
 #include "preview/UBrimPreviewController.h"
 #include "preview/UBrimPreviewLayers.h"
 #include "properties/FramePageProperty.h"
+#include "properties/FrameInteractivePanel.h"
+#include "properties/UBrimInteractiveStatePopupPanel.h"
+#include "properties/UBrimPropertyControl.h"
+#include "properties/UBrimPropertyTypes.h"
 #include "properties/UPropPanelContainer.h"
+#include "pbrimlake/export/UFunctionModules.h"
+#include "preview/PresenterLocalWebServer.h"
+#include "preview/ULocalWbSvr.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QCheckBox>
@@ -556,6 +564,59 @@ TEST_F(MainWindowPreviewTest, ArrowAndScribbleAreDrawnAgainAfterThePreview)
     ASSERT_FALSE(onArrow.isEmpty());
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, onArrow.at(onArrow.size() / 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{arrow}; }, 60000));
+}
+
+// Entering the preview takes away what would lie over it: the phone's
+// preview panel and the interaction editor of the selected component.
+TEST_F(MainWindowPreviewTest, F5TakesAwayThePhonePreviewAndTheInteractionEditor)
+{
+    OpenProject({QStringLiteral("--platform"), QStringLiteral("mobile")}, "AmNone");
+    GetAppOption()->IsShowDownloadAppForm = false;
+    TLocalWebServerManager::AddressProvider() = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+    TWebPortProvider ports;
+    ports.GetAvailablePort = [] { return 0; };
+    RegisterWebPortProvider(ports);
+    const auto restore = qScopeGuard([] {
+        FunctionModules()->StopMobilePreview();
+        RegisterWebPortProvider({});
+        TLocalWebServerManager::AddressProvider() = [] { return QStringList(); };
+    });
+    auto *qr = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
+    ASSERT_TRUE(qr && qr->isVisible() && qr->isEnabled());
+    ASSERT_TRUE(brim::test::UserClick(qr, Qt::LeftButton, {}, qr->rect().center()));
+    BRIM_WAIT_TRUE(FunctionModules()->MobilePreview() && FunctionModules()->MobilePreview()->ViewWidget() &&
+                       FunctionModules()->MobilePreview()->ViewWidget()->isVisible(),
+                   60000);
+
+    // A click on the button selects it; its interactions fill the editor.
+    TBrimComponent *button = ButtonOnPage();
+    ASSERT_NE(button, nullptr);
+    const QPoint at = View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2)));
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, at);
+    BRIM_WAIT_TRUE(W->RootGroup()->SelItems().size() == 1, 60000);
+    TFrame_InteractivePanel *interactions = Window->PropPanelContainer()->InteractivePanel();
+    BRIM_WAIT_TRUE(interactions->CurrentCom() == button && interactions->Lst_Events->count() > 0, 60000);
+    // The state popup beside the colour row, opened with a click.
+    TStateButton *flag = nullptr;
+    BRIM_WAIT_TRUE([&] {
+        for (TStateButton *b : Window->PropPanelContainer()->findChildren<TStateButton *>())
+            if (b->isVisible() && b->PropObject() && b->PropObject()->PropName() == QLatin1String("Color"))
+                flag = b;
+        return flag != nullptr;
+    }(), 60000);
+    BringIntoView(flag);
+    BRIM_WAIT_TRUE(brim::test::IsUserClickable(flag), 60000);
+    ASSERT_TRUE(brim::test::UserClick(flag, Qt::LeftButton));
+    TBrimPropStateManager *states = TBrimPropStateManager::I();
+    BRIM_WAIT_TRUE(states->IsPopup(), 60000);
+
+    StartWithF5();
+    EXPECT_FALSE(states->IsPopup()) << "the state popup stays open over the preview";
+    EXPECT_EQ(FunctionModules()->MobilePreview(), nullptr) << "the phone preview's panel stays over the preview";
+    EXPECT_EQ(interactions->CurrentCom(), nullptr);
+    EXPECT_EQ(interactions->Lst_Events->count(), 0);
+    QTest::keyClick(View(), Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 60000);
 }
 
 } // namespace

@@ -186,7 +186,7 @@ public:
     void Ok(const QString &AText, const QString &) override { Shown << AText; }
 };
 
-TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
+TEST_F(MainWindowTemplatesTest, TheMainMenuHidesTheUploadsAndTheExampleUploadStillWorks)
 {
     auto ui = std::make_shared<TTemplatesUploadUI>();
     UseProjectUI(ui);
@@ -199,14 +199,16 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
     ASSERT_TRUE(first);
     ASSERT_TRUE(tree->CreateNewPage(cpAfter, cnpNotOpenNewPage));
     ASSERT_EQ(worker->CurrentPage(), first);
+    // The main menu does not offer the uploads; the project's own upload stays.
     QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
     brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
-    QAction *entry = Window->Action(QStringLiteral("Act_ProjectExampleUpload"));
-    ASSERT_TRUE(entry->isVisible());
-    ASSERT_TRUE(entry->isEnabled());
-    const QRect r = main->actionGeometry(entry);
-    ASSERT_TRUE(r.isValid());
+    for (const char *hidden : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload", "Act_UploadToPeltis"}) {
+        EXPECT_FALSE(Window->Action(QLatin1String(hidden))->isVisible()) << hidden;
+        EXPECT_FALSE(main->actionGeometry(Window->Action(QLatin1String(hidden))).isValid()) << hidden;
+    }
+    main->close();
+    ASSERT_TRUE(QTest::qWaitFor([main] { return !main->isVisible(); }, 60000));
     bool ran = false;
     QTimer poll;
     poll.setInterval(20);
@@ -234,7 +236,8 @@ TEST_F(MainWindowTemplatesTest, TheProjectIsUploadedAsAnExampleFromTheMainMenu)
         brim::test::UserClick(dialog->Btn_Upload, Qt::LeftButton);
     });
     poll.start();
-    brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
+    TProjectManager *project = Window->ProjectManager();
+    QTimer::singleShot(0, Window.get(), [project] { project->UploadTemplate(ttSampleTemplate); });
     ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Opened.isEmpty() || !ui->Shown.isEmpty(); }, 60000));
     ASSERT_TRUE(ui->Shown.isEmpty()) << ui->Shown.join('\n').toStdString();
@@ -283,17 +286,10 @@ TEST_F(MainWindowTemplatesTest, AProjectNeverSavedAsksToBeSavedBeforeAnUpload)
     ASSERT_FALSE(example.isEmpty());
     Window->OpenProjectFromExample(example, true);
     ASSERT_TRUE(Window->ProjectManager() && Window->ProjectManager()->CanSaveAs());
-    for (const char *action : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload"}) {
-        SCOPED_TRACE(action);
+    for (const TBrimTemplateType type : {ttProjectTemplate, ttSampleTemplate}) {
+        SCOPED_TRACE(int(type));
         ui->Shown.clear();
-        QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
-        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
-        QAction *entry = Window->Action(QLatin1String(action));
-        ASSERT_TRUE(entry->isVisible() && entry->isEnabled());
-        const QRect r = main->actionGeometry(entry);
-        QTest::mouseMove(main, r.center());
-        brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
+        Window->ProjectManager()->UploadTemplate(type);
         ASSERT_TRUE(QTest::qWaitFor([&ui] { return !ui->Shown.isEmpty(); }, 60000));
         EXPECT_EQ(ui->Shown, QStringList{"Current project is a new one. Please save and then continue."});
         EXPECT_TRUE(ui->Opened.isEmpty());

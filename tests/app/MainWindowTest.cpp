@@ -250,8 +250,8 @@ TEST_F(MainWindowTest, RecentMenuNumbersShownEntriesOnly)
     EXPECT_EQ(texts[9], QStringLiteral("10 ") + files[1]);
     EXPECT_EQ(texts[11], MessageStrs[msgCleanAll]);
 
-    // A long path is cut in its middle, keeping the file's name, and an "&"
-    // in it shows as it is; the whole path is the entry's tip.
+    // A long path shows whole, and an "&" in it shows as it is; the path is
+    // also the entry's tip.
     const QString deep = dir.filePath(QString(30, QLatin1Char('d')) + QStringLiteral("/") + QString(120, QLatin1Char('e'))
                                       + QStringLiteral("/Tom & Jerry.bl"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(deep).path()));
@@ -262,8 +262,17 @@ TEST_F(MainWindowTest, RecentMenuNumbersShownEntriesOnly)
     QAction *first = menu->actions().first();
     EXPECT_EQ(first->property("tagString").toString(), deep);
     EXPECT_EQ(first->toolTip(), QDir::toNativeSeparators(deep));
-    EXPECT_TRUE(first->text().endsWith(QStringLiteral("Tom && Jerry.bl"))) << first->text().toStdString();
-    EXPECT_LE(QFontMetrics(menu->font()).horizontalAdvance(first->text()), 520);
+    EXPECT_EQ(first->text(), QStringLiteral("1  ") + QString(QDir::toNativeSeparators(deep)).replace(u'&', QStringLiteral("&&")));
+
+    // A team project file shows its project's title between "{ " and " }",
+    // not its file name.
+    const QString team = dir.filePath(QStringLiteral("Shop_8812.blt"));
+    brim::test::WriteFile(team, "x");
+    history->AddProject(team);
+    Window->InitRecentMenu();
+    first = menu->actions().first();
+    EXPECT_EQ(first->property("tagString").toString(), team);
+    EXPECT_EQ(first->text(), QStringLiteral("1  { Shop }"));
     history->CleanAll();
 }
 

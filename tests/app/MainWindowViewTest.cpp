@@ -147,10 +147,17 @@ TEST_F(MainWindowViewTest, GridCommandsStoreTheirOptions)
     Run("Act_AlignGrid");
     EXPECT_TRUE(w->Params()->IsSnapToGrid());
     EXPECT_TRUE(GetAppOption()->Worker.IsSnapToGrid);
+    // Hiding the grid leaves snapping on: the two are separate switches.
     Run("Act_DisplayGrid");
     EXPECT_FALSE(w->Params()->IsShowGrid());
+    EXPECT_FALSE(GetAppOption()->Worker.IsShowGrid);
+    EXPECT_TRUE(w->Params()->IsSnapToGrid());
+    EXPECT_TRUE(GetAppOption()->Worker.IsSnapToGrid);
+    EXPECT_TRUE(Window->Action(QStringLiteral("Act_AlignGrid"))->isEnabled());
+    Run("Act_AlignGrid");
     EXPECT_FALSE(w->Params()->IsSnapToGrid());
     EXPECT_FALSE(GetAppOption()->Worker.IsSnapToGrid);
+    EXPECT_FALSE(w->Params()->IsShowGrid());
     // Zoom steps are refused during a preview.
     const float before = w->ScaleValue();
     w->SetIsPreview(true);
