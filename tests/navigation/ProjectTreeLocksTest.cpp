@@ -516,6 +516,41 @@ TEST_F(ProjectTreeLocksTest, MovingUpStepsOverHiddenSiblings)
     EXPECT_FALSE(Tree()->CanExecuteAction(paMoveNext)) << "only a hidden page below";
 }
 
+// Two adjacent pages moved down end right below the next page shown, in
+// their order, in a team project (over a hidden page) as in a personal one.
+TEST_F(ProjectTreeLocksTest, TwoAdjacentPagesMovedDownKeepTheirOrderBelowTheNextShownPage)
+{
+    TBrimDocument *doc = Manager->Document();
+    doc->AddPage(Item("F")->DataSource(), QStringLiteral("P3"))->SetIsShowNode(false);
+    doc->AddPage(Item("F")->DataSource(), QStringLiteral("P4"));
+    Tree()->LoadProject(false);
+    for (TBrimTreeViewItem *item : Tree()->AllItems())
+        Tree()->SetItemExpanded(item, true);
+    ApplyHolding(*this, thMine);
+    for (const char *title : {"P3", "P4"})
+        Hold(QLatin1String(title), kTreeLocksMe);
+    const auto inFolder = [this] {
+        QStringList out;
+        for (TBrimTreeViewItem *item : Item("F")->Items())
+            out << item->DataSource()->Title();
+        return out;
+    };
+    Select({"P1", "P2"});
+    ASSERT_TRUE(Tree()->CanExecuteAction(paMoveNext));
+    Tree()->ExecuteAction(paMoveNext, nullptr);
+    EXPECT_EQ(inFolder(), (QStringList{"P4", "P3", "P1", "P2"})) << "team: over the hidden P3";
+    EXPECT_FALSE(Tree()->CanExecuteAction(paMoveNext));
+
+    // The same in a personal project, where the hidden page counts.
+    CurrentProjectType = ptPersonalProject;
+    doc->ProjectParam()->ProjectType = ptPersonalProject;
+    Select({"P1", "P2"});
+    Tree()->ExecuteAction(paMovePrivious, nullptr);
+    EXPECT_EQ(inFolder(), (QStringList{"P4", "P1", "P2", "P3"}));
+    Tree()->ExecuteAction(paMoveNext, nullptr);
+    EXPECT_EQ(inFolder(), (QStringList{"P4", "P3", "P1", "P2"}));
+}
+
 // A guest of the team opens a team project read-only: the tree says so and
 // offers no page command, whatever the locks say.
 TEST_F(ProjectTreeLocksTest, AGuestOpensATeamProjectReadOnly)
