@@ -229,13 +229,16 @@ TEST_F(ProjectTreeTest, RenameRefusesBadNamesAndTrims)
         {QString(61, 'n'), "B", false},
         {QString(60, 'n'), QString(60, 'n'), false},
         {"  \tNew  ", "New", false},
+        {"", "New", false},
+        {"x.", "New", true},
+        {"a|b", "New", true},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
         alert.clear();
         Tree()->ItemRename(item, c.Text);
         EXPECT_EQ(item->DataSource()->Title(), c.Title);
-        EXPECT_EQ(!alert.isEmpty(), c.Alert);
+        EXPECT_EQ(alert, c.Alert ? QStringLiteral("Page title can't contain signs like \\ / : * ? \" , < > |") : QString());
     }
     // The root is never renamed in place in a personal project.
     Tree()->SelectItems({Tree()->RootItem()});
