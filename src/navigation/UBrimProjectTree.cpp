@@ -14,6 +14,7 @@
 #include "pcommon/pages/UProjectFragment.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectMessages.h"
+#include "pcommon/pages/UProjectTeamLocks.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 #include "talvik/TalvikError.h"
 #include "talvik/TalvikLogger.h"
@@ -130,10 +131,10 @@ QString TBrimProjectTree::LastEditorText(const TBrimAbstractPage *APage) const
     const std::optional<TBrimNodeUser> me = CurrentNodeUser();
     bool isNumber = false;
     const qlonglong myID = me ? me->MemberID.toLongLong(&isNumber) : 0;
-    if (me && isNumber && myID == APage->Author())
+    if (me && isNumber && myID == APage->LastEditor())
         name = me->NickName;
     else if (TBrimDocument *doc = Document(); doc && doc->EnterpriseParams())
-        name = doc->EnterpriseParams()->GetAuthorName(APage->Author());
+        name = doc->EnterpriseParams()->GetAuthorName(APage->LastEditor());
     QString text = ProjectMsg(msgEnterpriseProjectTreeLastEditor, "Last editor: %s");
     const qsizetype at = text.indexOf(QLatin1String("%s"));
     return at >= 0 ? text.replace(at, 2, name) : text + name;
@@ -395,7 +396,8 @@ bool TBrimProjectTree::CanRename() const
         return false;
     if (!IsTeam())
         return !IsRoot(FCurrentClickItem);
-    return IsRoot(FCurrentClickItem) || FCurrentClickItem->DataSource()->IsLockedEditor();
+    // The stand-alone preview holds every page itself.
+    return IsRoot(FCurrentClickItem) || IsPreviewAppMode || FCurrentClickItem->DataSource()->IsLockedEditor();
 }
 
 bool TBrimProjectTree::CanChangePageStatus() const
@@ -556,15 +558,28 @@ bool TBrimProjectTree::CanStartDrag()
         return true;
     if (!FIsFunctionEnabled)
         return false;
+    // Where another member holds the node, the refusal names them after the text.
+    const auto withHolder = [](QString AText, const TBrimAbstractNode *ANode) {
+        if (ANode && ANode->LockEidtorInfo().UserID != 0 && !ANode->IsLockedEditor())
+            if (const QString named = PageHeldRefusal(ANode); !named.isEmpty())
+                AText += QLatin1Char(' ') + named;
+        return AText;
+    };
     const TBrimAbstractNode *parent = sel.first()->DataSource()->ParentNode();
     if (parent && !IsRootNode(parent) && !parent->IsLockedEditor()) {
-        LockToast(ProjectMsg(msgEnterpriseProjectTreeCannotMoveByParentLock,
-                             "Unable to move this page. Please get the editing permission of it's parent first."));
+        LockToast(withHolder(ProjectMsg(msgEnterpriseProjectTreeCannotMoveByParentLock,
+                                        "Unable to move this page. Please get the editing permission of it's parent first."),
+                             parent));
         return false;
     }
     if (!IsSelectionEditable()) {
-        LockToast(ProjectMsg(msgEnterpriseProjectTreeCannotMoveByLock,
-                             "Unable to move this page. Please get the editing permission of it first."));
+        const TBrimAbstractNode *held = nullptr;
+        for (TBrimTreeViewItem *item : MultiSelected())
+            if (const TBrimAbstractNode *n = item->DataSource(); !held && n->LockEidtorInfo().UserID != 0 && !n->IsLockedEditor())
+                held = n;
+        LockToast(withHolder(ProjectMsg(msgEnterpriseProjectTreeCannotMoveByLock,
+                                        "Unable to move this page. Please get the editing permission of it first."),
+                             held));
         return false;
     }
     return true;

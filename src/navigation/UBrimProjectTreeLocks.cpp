@@ -317,6 +317,9 @@ void TBrimProjectTree::LockImageClick(TBrimTreeViewItem *AItem)
     ClearSelection();
     SelectItems({AItem});
     SetCurrentClickItem(AItem);
+    // The lock sits on the row: the page it belongs to opens as on any
+    // click of the row, so the canvas shows what is being locked.
+    ItemClick(AItem);
     std::unique_ptr<IProjectTeamLocks> locks = ProjectTeamLocks(FProjectManager);
     if (!locks || locks->IsCurrentUserGuest())
         return;

@@ -818,6 +818,11 @@ void TBrimTreeView::mousePressEvent(QMouseEvent *e)
     if (item && e->button() == Qt::LeftButton && item->OnLockImageClick
         && LockIconRect(item).contains(FMouseDownPoint)) {
         FStartDrag = false;
+        FLockIconPressed = true;
+        // A press on the lock is no click on the row: it never counts
+        // towards a slow second click that renames.
+        FOldMouseDownItem = nullptr;
+        FTimer_SlowDoubleClick.stop();
         FCurrentClickItem = item;
         item->OnLockImageClick(item);
         e->accept();
@@ -862,6 +867,13 @@ void TBrimTreeView::mouseReleaseEvent(QMouseEvent *e)
 {
     FPressing = false;
     FStartDrag = false;
+    if (FLockIconPressed) {
+        // The view never saw the press: its release would click a stale row.
+        FLockIconPressed = false;
+        FOldMouseDownItem = nullptr;
+        e->accept();
+        return;
+    }
     QTreeView::mouseReleaseEvent(e);
     TBrimTreeViewItem *item = ItemAt(e->position().toPoint());
     if (e->button() == Qt::LeftButton && item && FMultiSelected.size() > 1 && FMultiSelected.contains(item)
@@ -873,7 +885,7 @@ void TBrimTreeView::mouseReleaseEvent(QMouseEvent *e)
         FOldMouseDownItem = nullptr;
         return;
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = ClickClock();
     const qint64 elapsed = now - FClickOnTheIntervalTime;
     if (item == FOldMouseDownItem && elapsed >= 400 && elapsed <= 2000) {
         if (FTimer_SlowDoubleClick.isActive())

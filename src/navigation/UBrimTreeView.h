@@ -7,6 +7,7 @@
 #include "pcommon/pages/UTreeVisualArea.h"
 
 #include <QAbstractItemModel>
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -233,6 +234,10 @@ public:
     void SetIsUseRepeatClickRename(bool AValue) { FIsUseRepeatClickRename = AValue; }
     // Starts in-place editing when the item's before-rename hook grants it.
     bool BeginRename(TBrimTreeViewItem *AItem);
+    // A second slow click on the clicked item is waiting to start renaming.
+    bool IsRenamePending() const { return FTimer_SlowDoubleClick.isActive(); }
+    // Milliseconds that time the slow second click; tests step it by hand.
+    std::function<qint64()> ClickClock = [] { return QDateTime::currentMSecsSinceEpoch(); };
 
     // --- visible area ---
     bool IsItemInVisualArea(const TBrimTreeViewItem *AItem) const;
@@ -358,4 +363,5 @@ protected:
     bool FIsPreview = false;
     bool FIsDragEnabled = true;
     bool FPressing = false;
+    bool FLockIconPressed = false;
 };

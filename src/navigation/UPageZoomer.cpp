@@ -2,6 +2,7 @@
 
 #include "pcommon/pages/UProjectMessages.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 TPageZoomer::TPageZoomer(QWidget *AParent) : QWidget(AParent)
@@ -24,6 +25,7 @@ void TPageZoomer::SetBitmap(const QImage &ABitmap)
         resize(m + 160, m + 160);
     else
         resize(FBitmap.width() + m, FBitmap.height() + m);
+    FitTeamLines();
     raise();
     update();
 }
@@ -37,13 +39,28 @@ void TPageZoomer::SetTitle(const QString &AText)
 void TPageZoomer::SetAuthor(const QString &AText)
 {
     FAuthor = AText;
+    FitTeamLines();
     update();
 }
 
 void TPageZoomer::SetModifiedTime(const QDateTime &AValue)
 {
     FModifiedTime = AValue;
+    FitTeamLines();
     update();
+}
+
+void TPageZoomer::FitTeamLines()
+{
+    // A narrow thumbnail must not cut off the editor's name or the date:
+    // the popup grows to the wider of the two lines.
+    if (!FIsTeam || FBitmap.isNull())
+        return;
+    const QFontMetrics fm(font());
+    const int base = (FBitmap.width() == 0 ? 160 : FBitmap.width()) + 72;
+    const int need = qMax(fm.horizontalAdvance(FAuthor), fm.horizontalAdvance(ModifiedText())) + 24 + 2;
+    if (width() != qMax(base, need))
+        resize(qMax(base, need), height());
 }
 
 QString TPageZoomer::ModifiedText() const

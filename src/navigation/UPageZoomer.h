@@ -30,6 +30,8 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    void FitTeamLines();
+
     QImage FBitmap;
     QString FTitle;
     QString FAuthor;

@@ -8,6 +8,7 @@
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimDocumentParams.h"
 #include "pcommon/pages/UProjectTeamLocks.h"
+#include "resources/UBrimTypes.h"
 
 #include "navigation/FormProjectRenameDlg.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -424,14 +426,49 @@ TEST_F(ProjectTreeLocksTest, EveryPageCommandFollowsTheTeamRules)
                 EXPECT_EQ(c.Can(*this), !guest && c.Expected[size_t(h)]);
             }
     }
-    // A refused drag says why.
-    ApplyHolding(*this, thPagesMine);
-    Toasts.clear();
-    Select({"P1"});
-    Tree()->CopyMultiSelected();
-    EXPECT_FALSE(Tree()->CanStartDrag());
-    ASSERT_EQ(Toasts.size(), 1);
-    EXPECT_TRUE(Toasts.first().startsWith(MessageStrs[msgEnterpriseProjectTreeCannotMoveByParentLock])) << Toasts.first().toStdString();
+    // A refused drag says why, and names the member who holds the page or
+    // folder in the way.
+    const QString parentFirst =
+        QStringLiteral("Unable to move this page. Please get the editing permission of it's parent first.");
+    const QString itFirst = QStringLiteral("Unable to move this page. Please get the editing permission of it first.");
+    const struct
+    {
+        TTreeHolding Holding;
+        const char *Dragged;
+        QString Toast;
+    } refusals[] = {
+        {thPagesMine, "P1",
+         parentFirst + " \"F\" is being edited by Bea. Ask them to release its editing permission first.|0"},
+        {thNone, "P1", parentFirst + "|0"},
+        {thOthers, "B", itFirst + " \"B\" is being edited by Bea. Ask them to release its editing permission first.|0"},
+        {thNone, "B", itFirst + "|0"},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(std::string(r.Dragged) + " / holding " + std::to_string(r.Holding));
+        ApplyHolding(*this, r.Holding);
+        Toasts.clear();
+        Select({QLatin1String(r.Dragged)});
+        Tree()->CopyMultiSelected();
+        EXPECT_FALSE(Tree()->CanStartDrag());
+        EXPECT_EQ(Toasts, QStringList{r.Toast});
+    }
+}
+
+// The stand-alone preview counts every page as the user's own for renaming,
+// also one another member holds, while the commands that need the
+// selection held stay off.
+TEST_F(ProjectTreeLocksTest, ThePreviewApplicationRenamesAnyTeamPage)
+{
+    ApplyHolding(*this, thOthers);
+    const bool saved = IsPreviewAppMode;
+    auto restore = qScopeGuard([saved] { IsPreviewAppMode = saved; });
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview application" : "editor");
+        IsPreviewAppMode = preview;
+        Select({"A1"});
+        EXPECT_EQ(Tree()->CanExecuteAction(paRename), preview);
+        EXPECT_FALSE(Tree()->CanExecuteAction(paDelete));
+    }
 }
 
 // A drop lands only where the member holds the page or folder that takes it.
@@ -477,6 +514,41 @@ TEST_F(ProjectTreeLocksTest, MovingUpStepsOverHiddenSiblings)
     EXPECT_EQ(inFolder, (QStringList{"P3", "P1", "P2"}));
     Select({"P1"});
     EXPECT_FALSE(Tree()->CanExecuteAction(paMoveNext)) << "only a hidden page below";
+}
+
+// Two adjacent pages moved down end right below the next page shown, in
+// their order, in a team project (over a hidden page) as in a personal one.
+TEST_F(ProjectTreeLocksTest, TwoAdjacentPagesMovedDownKeepTheirOrderBelowTheNextShownPage)
+{
+    TBrimDocument *doc = Manager->Document();
+    doc->AddPage(Item("F")->DataSource(), QStringLiteral("P3"))->SetIsShowNode(false);
+    doc->AddPage(Item("F")->DataSource(), QStringLiteral("P4"));
+    Tree()->LoadProject(false);
+    for (TBrimTreeViewItem *item : Tree()->AllItems())
+        Tree()->SetItemExpanded(item, true);
+    ApplyHolding(*this, thMine);
+    for (const char *title : {"P3", "P4"})
+        Hold(QLatin1String(title), kTreeLocksMe);
+    const auto inFolder = [this] {
+        QStringList out;
+        for (TBrimTreeViewItem *item : Item("F")->Items())
+            out << item->DataSource()->Title();
+        return out;
+    };
+    Select({"P1", "P2"});
+    ASSERT_TRUE(Tree()->CanExecuteAction(paMoveNext));
+    Tree()->ExecuteAction(paMoveNext, nullptr);
+    EXPECT_EQ(inFolder(), (QStringList{"P4", "P3", "P1", "P2"})) << "team: over the hidden P3";
+    EXPECT_FALSE(Tree()->CanExecuteAction(paMoveNext));
+
+    // The same in a personal project, where the hidden page counts.
+    CurrentProjectType = ptPersonalProject;
+    doc->ProjectParam()->ProjectType = ptPersonalProject;
+    Select({"P1", "P2"});
+    Tree()->ExecuteAction(paMovePrivious, nullptr);
+    EXPECT_EQ(inFolder(), (QStringList{"P4", "P1", "P2", "P3"}));
+    Tree()->ExecuteAction(paMoveNext, nullptr);
+    EXPECT_EQ(inFolder(), (QStringList{"P4", "P3", "P1", "P2"}));
 }
 
 // A guest of the team opens a team project read-only: the tree says so and
@@ -543,38 +615,111 @@ TEST_F(ProjectTreeLocksTest, F2OnTheProjectRootAsksForTheNewNameInTheRenameDialo
 }
 
 // Resting on a team page's row shows, under its thumbnail, who edited the
-// page last (the user by their own nickname, others by their team name) and when.
+// page last (the user by their own nickname, others by their team name, not
+// whoever made the page) and when, both lines whole.
 TEST_F(ProjectTreeLocksTest, ATeamPagesThumbnailNamesItsLastEditorAndDate)
 {
     ASSERT_TRUE(GetAppOption()->Project.IsShowPageThumb);
     TBrimDocument *doc = Manager->Document();
-    TEnterpriseMemberInfo bea;
-    bea.FID = kTreeLocksOther;
-    bea.FName = QStringLiteral("Bea");
-    doc->EnterpriseParams()->MemberList << bea;
-    QImage thumb(200, 150, QImage::Format_ARGB32);
+    for (const auto &[id, name] : {std::pair{kTreeLocksOther, "Bea"}, std::pair{kTreeLocksOther + 1, "Carlotta Montgomery-Whitfield"}}) {
+        TEnterpriseMemberInfo member;
+        member.FID = id;
+        member.FName = QLatin1String(name);
+        doc->EnterpriseParams()->MemberList << member;
+    }
+    // The size of the thumbnails the program makes.
+    QImage thumb(160, 160, QImage::Format_ARGB32);
     thumb.fill(Qt::darkCyan);
     TPageZoomer *zoomer = Tree()->PageZoomer();
-    for (const auto &[title, author, editor] :
-         {std::tuple{"A1", kTreeLocksMe, "me"}, std::tuple{"A2", kTreeLocksOther, "Bea"}}) {
-        SCOPED_TRACE(title);
-        auto *page = static_cast<TBrimAbstractPage *>(Item(QLatin1String(title))->DataSource());
+    const struct
+    {
+        const char *Title;
+        int Author, LastEditor;
+        const char *Shown;
+    } rows[] = {{"A1", kTreeLocksOther, kTreeLocksMe, "me"},
+                {"A2", kTreeLocksMe, kTreeLocksOther, "Bea"},
+                {"B", kTreeLocksMe, kTreeLocksOther + 1, "Carlotta Montgomery-Whitfield"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.Title);
+        auto *page = static_cast<TBrimAbstractPage *>(Item(QLatin1String(r.Title))->DataSource());
         page->SetThumb(thumb);
-        page->SetAuthor(author);
+        page->SetAuthor(r.Author);
+        page->SetLastEditor(r.LastEditor);
         page->SetModifiedDate(QDateTime(QDate(2026, 5, 18), QTime(9, 30)));
-        const QPoint row = Tree()->ItemRect(Item(QLatin1String(title))).center();
+        const QPoint row = Tree()->ItemRect(Item(QLatin1String(r.Title))).center();
         // The pointer comes into the tree and moves on the row.
         int step = 0;
-        const QLatin1String rowTitle(title);
+        const QLatin1String rowTitle(r.Title);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 brim::test::UserHover(Tree()->viewport(), row + QPoint(++step % 2, 0));
                 return zoomer->isVisible() && zoomer->Title() == rowTitle;
             },
             60000));
-        EXPECT_EQ(zoomer->AuthorText(), QStringLiteral("Last editor: ") + QLatin1String(editor));
+        EXPECT_EQ(zoomer->AuthorText(), QStringLiteral("Last editor: ") + QLatin1String(r.Shown));
         EXPECT_EQ(zoomer->ModifiedText(), QStringLiteral("Modification date: 2026-05-18 09:30"));
+        // Both lines are drawn 12 in from either side; neither is cut off.
+        const QFontMetrics fm(zoomer->font());
+        EXPECT_LE(fm.horizontalAdvance(zoomer->ModifiedText()), zoomer->width() - 24);
+        EXPECT_LE(fm.horizontalAdvance(zoomer->AuthorText()), zoomer->width() - 24);
+        EXPECT_EQ(zoomer->ThumbHeight(), 160 + 72 - 106);
     }
+}
+
+// A click on the lock icon of the row just clicked is no second click on
+// the row: no name editor opens (typed letters rename nothing) and the
+// canvas shows that row's page.
+TEST_F(ProjectTreeLocksTest, ALockIconClickNeverRenamesAndOpensItsPage)
+{
+    qint64 now = 1000000;
+    Tree()->ClickClock = [&now] { return now; };
+    Hold("B", kTreeLocksMe); // renaming needs the page held
+    Hold("A2", kTreeLocksMe);
+    Select({"Home"});
+    Tree()->SetOpenItem(Item("Home"));
+    const auto clickRow = [this](const QString &ATitle) {
+        const QRect r = Tree()->ItemRect(Item(ATitle));
+        brim::test::UserClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + r.width() / 3, r.center().y()));
+    };
+    // Control: a plain second click a second later on the same row renames.
+    clickRow("B");
+    ASSERT_EQ(Tree()->OpenItem(), Item("B"));
+    now += 1000;
+    clickRow("B");
+    EXPECT_TRUE(Tree()->IsRenamePending());
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            editor = Tree()->findChild<QLineEdit *>();
+            return editor && editor->isVisible();
+        },
+        60000));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isVisible(); }, 60000));
+
+    Rec.IsGuest = true; // no lock request: the click is about the row alone
+    for (const char *row : {"B", "A2"}) {
+        SCOPED_TRACE(row);
+        const QString title = QLatin1String(row);
+        now += 5000;
+        clickRow(title);
+        now += 1000;
+        ClickLock(title);
+        EXPECT_FALSE(Tree()->IsRenamePending());
+        now += 1000;
+        ClickLock(title);
+        EXPECT_FALSE(Tree()->IsRenamePending());
+        EXPECT_EQ(Tree()->OpenItem(), Item(title));
+        EXPECT_EQ(Tree()->MultiSelected(), TBrimTreeItems{Item(title)});
+        QTest::keyClicks(Tree(), QStringLiteral("xyz"));
+        EXPECT_EQ(Item(title)->DataSource()->Title(), title);
+        for (QLineEdit *e : Tree()->findChildren<QLineEdit *>())
+            EXPECT_FALSE(e->isVisible());
+    }
+    // A lock icon on a row that is not open opens its page.
+    now += 5000;
+    ClickLock("A1");
+    EXPECT_EQ(Tree()->OpenItem(), Item("A1"));
 }
 
 } // namespace

@@ -229,13 +229,16 @@ TEST_F(ProjectTreeTest, RenameRefusesBadNamesAndTrims)
         {QString(61, 'n'), "B", false},
         {QString(60, 'n'), QString(60, 'n'), false},
         {"  \tNew  ", "New", false},
+        {"", "New", false},
+        {"x.", "New", true},
+        {"a|b", "New", true},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
         alert.clear();
         Tree()->ItemRename(item, c.Text);
         EXPECT_EQ(item->DataSource()->Title(), c.Title);
-        EXPECT_EQ(!alert.isEmpty(), c.Alert);
+        EXPECT_EQ(alert, c.Alert ? QStringLiteral("Page title can't contain signs like \\ / : * ? \" , < > |") : QString());
     }
     // The root is never renamed in place in a personal project.
     Tree()->SelectItems({Tree()->RootItem()});
@@ -449,6 +452,53 @@ TEST_F(ProjectTreeTest, PanelButtonsFollowTheTreeAndSearchListsEveryPage)
     EXPECT_TRUE(names.contains(Item("A1")->DataSource()->GetTreePath("/")));
 }
 
+// Copying, moving or cloning many pages of a large project puts up the wait
+// panel with its own words; a few pages do not.
+TEST_F(ProjectTreeTest, ManyPagesCopiedMovedOrClonedSayWhatIsGoingOn)
+{
+    TBrimDocument *doc = Manager->Document();
+    TBrimModule *folder = doc->AddModule(doc->MainModule(), "Many");
+    for (int i = 0; i < 20; ++i)
+        doc->AddPage(folder, QStringLiteral("W%1").arg(i));
+    Tree()->LoadProject(false);
+    Tree()->resize(320, 400);
+    Tree()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Tree()));
+    struct TWaitCase
+    {
+        int Count;
+        Qt::Key First; // Ctrl with this key on the selection
+        bool PasteOnB; // then Ctrl+V with B clicked
+        QStringList Busy;
+    };
+    // The project grows as copies and clones are made: 26 pages at first,
+    // 44 after the three cases of nine pages, more after those of ten.
+    const TWaitCase cases[] = {
+        {9, Qt::Key_C, true, {}},
+        {9, Qt::Key_X, true, {}},
+        {9, Qt::Key_D, false, {}},
+        {10, Qt::Key_C, true, {"Copying page. Please wait..."}},
+        {10, Qt::Key_X, true, {"Moving page. Please wait..."}},
+        {10, Qt::Key_D, false, {"Cloning page. Please wait..."}},
+        {5, Qt::Key_C, true, {"Copying page. Please wait..."}},
+        {4, Qt::Key_C, true, {}},
+    };
+    for (const TWaitCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.Count) + " pages, key " + std::to_string(c.First));
+        UI->Busy.clear();
+        Tree()->SelectItems(Tree()->FindTreeViewItem(folder)->Items().mid(0, c.Count));
+        Tree()->SetCurrentClickItem(Tree()->Selected());
+        Tree()->setFocus();
+        QTest::keyClick(Tree(), c.First, Qt::ControlModifier);
+        if (c.PasteOnB) {
+            Select({"B"});
+            QTest::keyClick(Tree(), Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(UI->Busy, c.Busy) << doc->GetAllPageCount() << " pages";
+        Tree()->ClearClipboard();
+    }
+}
+
 TEST_F(ProjectTreeTest, DraggingMoreThanAHundredPagesIsRefusedWithTheLimit)
 {
     TBrimDocument *doc = Manager->Document();
@@ -465,7 +515,7 @@ TEST_F(ProjectTreeTest, DraggingMoreThanAHundredPagesIsRefusedWithTheLimit)
         EXPECT_EQ(Tree()->CanStartDrag(), count == 100);
         EXPECT_EQ(UI->Messages.size(), count == 100 ? 0 : 1);
         if (!UI->Messages.isEmpty()) {
-            EXPECT_EQ(UI->Messages.first(), QString(MessageStrs[msgProjectDragCountMoreThanSizeAlert]).replace("%d", "100"));
+            EXPECT_EQ(UI->Messages.first(), QStringLiteral("The number of dragged nodes should be no more than 100."));
         }
     }
     Tree()->SelectItems({Tree()->RootItem()});

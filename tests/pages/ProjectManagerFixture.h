@@ -26,10 +26,12 @@ public:
     QQueue<TFileChangedAnswer> FileChangedAnswers; // the file changed on disk; Cancel when empty
     QStringList Questions, Messages, Reports;
     QStringList ProposedNames; // what the save dialogs proposed
+    QStringList Busy;          // the wait panel's texts, as shown
 
     int YesNo(const QString &AText, const QString &) override { return Next(AText); }
     int YesNoCancel(const QString &AText, const QString &) override { return Next(AText); }
     void Ok(const QString &AText, const QString &) override { Messages << AText; }
+    void ShowBusy(const QString &AText) override { Busy << AText; }
     void OkWithLink(const QString &AText, const QString &, const QString &, const QString &) override { Messages << AText; }
     QString AskSaveFileName(const QList<TFileDialogFilter> &, const QString &, const QString &AProposed) override
     {
