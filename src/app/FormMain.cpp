@@ -302,7 +302,9 @@ void TFrm_Main::FormShow()
     Rect_Toolbar->show();
     ShowEditorChrome(false);
     TAppOption *options = GetAppOption();
-    if (TMultiInstanceManager *m = MultiInstanceManager())
+    // A stand-alone preview package runs its own copy of a project: what the
+    // design tool left open is none of its business.
+    if (TMultiInstanceManager *m = IsPreviewAppMode ? nullptr : MultiInstanceManager())
         if (m->ProcessService()->GetProcessCount() == 1 && options->IsPromptProjectExceptionSave &&
             !options->OpenProjectFilename.isEmpty()) {
             // The backups command of the main menu restores what the last run lost.

@@ -296,8 +296,12 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName, bool AIsAddToRec
     // The tree follows the page the worker shows.
     if (FProjectManager && FPageWorker && display && FPageWorker->CurrentPage())
         display->OpenPage(FPageWorker->CurrentPage());
-    GetAppOption()->OpenProjectFilename = AFileName;
-    GetAppOption()->Save();
+    // The package's project is a copy deleted at exit: never the design
+    // tool's project to reopen or warn about.
+    if (!IsPreviewAppMode) {
+        GetAppOption()->OpenProjectFilename = AFileName;
+        GetAppOption()->Save();
+    }
     if (instances)
         instances->SetOpenProject(AFileName);
     Log()->Info(QStringLiteral("Project opened in the main window: ") + AFileName);
@@ -528,8 +532,10 @@ void TFrm_Main::DoNormalCloseProject()
         if (!FClosingFileName.isEmpty())
             if (TMultiInstanceManager *m = MultiInstanceManager())
                 m->SetCloseProject(FClosingFileName);
-        GetAppOption()->OpenProjectFilename.clear();
-        GetAppOption()->Save();
+        if (!IsPreviewAppMode) {
+            GetAppOption()->OpenProjectFilename.clear();
+            GetAppOption()->Save();
+        }
         FCloseResult = true;
         Control(QStringLiteral("Btn_LayExpand"))->hide();
     });

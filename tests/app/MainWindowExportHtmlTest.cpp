@@ -137,7 +137,7 @@ TEST_F(MainWindowExportHtmlTest, ExportMenuWritesThePackageAndAsksOnceTheSecondT
     const QString out = Dir.filePath(QStringLiteral("html"));
     const QString zip = out + QStringLiteral("/Site.zip");
     ExportOnce(out, false);
-    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
     EXPECT_EQ(Questions, 0);
     TBrimZipFile package;
     package.Open(brim::test::ReadFile(zip), false);
@@ -158,7 +158,7 @@ TEST_F(MainWindowExportHtmlTest, ExportMenuWritesThePackageAndAsksOnceTheSecondT
     UI->Alerts.clear();
     ExportOnce(out, true);
     EXPECT_EQ(Questions, 1);
-    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
     EXPECT_TRUE(brim::test::ReadFile(zip).startsWith("PK"));
 
     // Escape writes nothing and says nothing.
@@ -192,7 +192,7 @@ TEST_F(MainWindowExportHtmlTest, APageInTheRecycleBinIsNotExported)
 
     const QString out = Dir.filePath(QStringLiteral("html"));
     ExportOnce(out, false);
-    ASSERT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
+    ASSERT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
     TBrimZipFile package;
     package.Open(brim::test::ReadFile(out + QStringLiteral("/Site.zip")), false);
     for (const QString &name : package.FileNames())
@@ -210,7 +210,7 @@ TEST_F(MainWindowExportHtmlTest, SelectionScopeExportsTheSelectedPageAfterAsking
     const QString out = Dir.filePath(QStringLiteral("selection"));
     ExportOnce(out, true, true);
     EXPECT_EQ(Questions, 1) << "the question about the scope";
-    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
     TBrimZipFile package;
     package.Open(brim::test::ReadFile(out + QStringLiteral("/Site.zip")), false);
     QStringList pages;
@@ -231,7 +231,7 @@ TEST_F(MainWindowExportHtmlTest, BrokenTemplateIsReportedAndWritesNothing)
     ASSERT_TRUE(brim::test::WriteFile(TBrimExportHtmlResource::GetTemplatePath(), broken.Close()));
     const QString out = Dir.filePath(QStringLiteral("html"));
     ExportOnce(out, false);
-    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export failed.")});
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export demo project failed.")});
     ASSERT_EQ(UI->Reports.size(), 1);
     EXPECT_TRUE(UI->Reports.first().startsWith(QLatin1String("ExportHtml: The HTML template is broken")))
         << UI->Reports.first().toStdString();
@@ -288,7 +288,7 @@ TEST_F(MainWindowExportHtmlShellTest, TheDeviceChosenInTheDialogFramesThePages)
     ClickExportHtml();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 60000));
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
+    EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
     EXPECT_EQ(GetAppOption()->ExportData.HtmlShellOS, QStringLiteral("Android"));
 
     TBrimZipFile package;

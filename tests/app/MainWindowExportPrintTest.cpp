@@ -3,6 +3,7 @@
 // the window is as it was afterwards. Printing goes to a PDF file.
 #include "MainWindowFixture.h"
 #include "support/UserInput.h"
+#include "support/PrivateSessionBus.h"
 
 #include "app/FormMain.h"
 #include "PlayerParity.h"
@@ -34,13 +35,16 @@
 #include <QFileDialog>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -182,6 +186,42 @@ TEST_F(MainWindowExportPrintTest, ExportToImagesFromTheMainMenu)
     EXPECT_FALSE(QFileInfo::exists(other));
 }
 
+// With "Open folder after the exporting is done" one exported picture is
+// shown selected in the desktop's file manager, and nothing else is said.
+TEST_F(MainWindowExportPrintTest, OneExportedPictureIsShownSelectedInTheFileManager)
+{
+    brim::test::TPrivateSessionBus bus;
+    ASSERT_TRUE(bus.IsRunning()) << qPrintable(bus.Failure());
+    brim::test::TFileManagerStandIn manager(bus.Address());
+    ASSERT_TRUE(manager.IsRegistered());
+    const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
+    const auto unset = qScopeGuard([before] { qputenv("DBUS_SESSION_BUS_ADDRESS", before); });
+    const QString out = Dir.filePath(QStringLiteral("one"));
+    vxtest::WhenModal([&](QWidget *AWidget) {
+        auto *d = qobject_cast<TFrm_ExportImage *>(AWidget);
+        ASSERT_NE(d, nullptr);
+        brim::test::UserClick(d->Edt_Path, Qt::LeftButton);
+        QTest::keyClick(d->Edt_Path, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d->Edt_Path, out);
+        ExportPrintClick(d->Rad_Selection);
+        if (d->Chk_ChildPage->isVisible() && d->Chk_ChildPage->isChecked())
+            ExportPrintClick(d->Chk_ChildPage);
+        if (!d->Chk_OpenFolder->isChecked())
+            ExportPrintClick(d->Chk_OpenFolder);
+        ASSERT_EQ(d->PageCount(), 1);
+        brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
+    });
+    ClickMainMenu(QStringLiteral("Act_ExportImages"), QStringLiteral("Mu_Export"));
+    ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.ShownItems.isEmpty(); }, 60000));
+    const QStringList pngs = ExportPrintPngs(out);
+    ASSERT_EQ(pngs.size(), 1);
+    const QString item = QUrl::fromLocalFile(QFileInfo(pngs.first()).canonicalFilePath()).toString(QUrl::FullyEncoded);
+    EXPECT_EQ(manager.ShownItems, QList<QStringList>{QStringList{item}});
+    EXPECT_TRUE(manager.ShownFolders.isEmpty());
+    EXPECT_TRUE(UI->Alerts.isEmpty()) << UI->Alerts.join(u'\n').toStdString();
+}
+
 TEST_F(MainWindowExportPrintTest, PrintFromTheMainMenuIntoAPdfFile)
 {
     auto device = std::make_shared<TQtPrintDevice>();
@@ -247,10 +287,12 @@ public:
 };
 
 // The print dialog's sheet is the paper's shape and shows the first page as
-// it is printed (turned when auto rotation turns it, at the job's scale); the
-// pages of one print share one scale unless each is fitted to the sheet; a
-// desktop page prints with the frame that Export to images draws.
-TEST_F(MainWindowExportPrintTest, ThePreviewShowsWhatIsPrintedAndOnePrintUsesOneScale)
+// it is printed (turned when auto rotation turns it, at its scale). Pages
+// print their content alone, each fitted to the printable area on its own;
+// the dialog offers one scale for the whole print and the frame of Export to
+// images ("Form border" on a desktop page). The margin fields read "Top",
+// "Bottom", "Left" and "Right".
+TEST_F(MainWindowExportPrintTest, ThePreviewShowsWhatIsPrintedAndEachPageIsFittedOnItsOwn)
 {
     Window->CloseProject(false);
     W = OpenNewProject(QStringLiteral("Desk.bl"), {QStringLiteral("--platform"), QStringLiteral("desktop"),
@@ -270,19 +312,38 @@ TEST_F(MainWindowExportPrintTest, ThePreviewShowsWhatIsPrintedAndOnePrintUsesOne
     device->AskPdfFileName = [pdf] { return pdf; };
     SetPrintDevice(device);
     QRectF shownSheet, shownPicture, sheetOnControl;
-    bool fitted = false;
-    const auto print = [&](bool AFitEach) {
+    bool fittedByDefault = false, framedByDefault = true;
+    QString frameText;
+    QStringList marginLabels;
+    const auto print = [&](bool AFitEach, bool AFrame) {
         device->Sheets.clear();
         QFile::remove(pdf);
-        vxtest::WhenModal([&, AFitEach](QWidget *AWidget) {
+        vxtest::WhenModal([&, AFitEach, AFrame](QWidget *AWidget) {
             auto *d = qobject_cast<TPrintForm *>(AWidget);
             ASSERT_NE(d, nullptr);
             ExportPrintClick(d->Rad_Scope_Project);
             ASSERT_EQ(d->Lbl_PageCount->text(), QStringLiteral("2 pages"));
-            ASSERT_NE(d->chk_FitToPage, nullptr);
+            fittedByDefault = d->chk_FitToPage->isChecked();
+            framedByDefault = d->chk_DeviceFrame->isChecked();
+            ASSERT_TRUE(brim::test::IsUserClickable(d->chk_FitToPage));
+            ASSERT_TRUE(brim::test::IsUserClickable(d->chk_DeviceFrame));
+            frameText = d->chk_DeviceFrame->text();
+            marginLabels.clear();
+            for (QWidget *edit : {static_cast<QWidget *>(d->edt_Top), static_cast<QWidget *>(d->edt_Bottom),
+                                  static_cast<QWidget *>(d->edt_Left), static_cast<QWidget *>(d->edt_Right)}) {
+                // The label just before each field, as the user reads it.
+                QLabel *nearest = nullptr;
+                for (QLabel *l : d->findChildren<QLabel *>())
+                    if (l->isVisible() && std::abs(l->geometry().center().y() - edit->geometry().center().y()) < 6 &&
+                        l->geometry().right() < edit->geometry().left() &&
+                        (!nearest || l->geometry().right() > nearest->geometry().right()))
+                        nearest = l;
+                marginLabels << (nearest ? nearest->text() : QString());
+            }
             if (d->chk_FitToPage->isChecked() != AFitEach)
                 ExportPrintClick(d->chk_FitToPage);
-            fitted = d->chk_FitToPage->isChecked();
+            if (d->chk_DeviceFrame->isChecked() != AFrame)
+                ExportPrintClick(d->chk_DeviceFrame);
             shownSheet = d->Preview()->SheetUnits();
             shownPicture = d->Preview()->PictureUnits();
             sheetOnControl = d->Preview()->SheetOnControl();
@@ -291,31 +352,38 @@ TEST_F(MainWindowExportPrintTest, ThePreviewShowsWhatIsPrintedAndOnePrintUsesOne
         ClickMainMenu(QStringLiteral("Act_PrintCurrentPage"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(pdf) && device->Sheets.size() == 2; }, 60000));
     };
-    print(false);
-    EXPECT_FALSE(fitted);
+    const QSize content(qRound(W->Content()->Width()), qRound(W->Content()->Height()));
+    const int quality = GetAppOption()->Print.ImgScale;
+    const auto upright = [](QSize APicture) {
+        return APicture.width() > APicture.height() ? APicture : APicture.transposed();
+    };
+    const auto scaleOf = [](const TRecordingPdfDevice::TSheet &ASheet) {
+        return double(ASheet.Target.width()) / ASheet.Picture.width();
+    };
+
+    // As the dialog opens: each page fitted, the page alone.
+    print(true, false);
+    EXPECT_TRUE(fittedByDefault);
+    EXPECT_FALSE(framedByDefault);
+    EXPECT_EQ(frameText, QStringLiteral("Form border"));
+    EXPECT_EQ(marginLabels, (QStringList{QStringLiteral("Top"), QStringLiteral("Bottom"), QStringLiteral("Left"),
+                                         QStringLiteral("Right")}));
     ASSERT_EQ(device->Sheets.size(), 2);
     // The sheet keeps the paper's shape on the screen.
     ASSERT_FALSE(shownSheet.isEmpty());
     EXPECT_NEAR(sheetOnControl.width() / sheetOnControl.height(), shownSheet.width() / shownSheet.height(), 0.01);
-    // The first page is shown where, and as, it is printed.
     const auto &first = device->Sheets.at(0), &second = device->Sheets.at(1);
     EXPECT_EQ(shownPicture.toRect(), first.Target) << "the preview shows what is printed";
-    // A desktop page carries the window frame of Export to images.
-    const QSize content(qRound(W->Content()->Width()), qRound(W->Content()->Height()));
-    const QSize printed = first.Picture.width() > first.Picture.height() ? first.Picture : first.Picture.transposed();
-    EXPECT_GT(printed.width(), content.width() * GetAppOption()->Print.ImgScale) << "the frame around the page";
-    // One scale for both pages.
-    const double s1 = double(first.Target.width()) / first.Picture.width();
-    const double s2 = double(second.Target.width()) / second.Picture.width();
-    EXPECT_NEAR(s1 / s2, 1.0, 0.01) << s1 << " and " << s2 << " device pixels per picture pixel";
+    EXPECT_EQ(upright(first.Picture), content * quality) << "the page's content, no frame";
+    EXPECT_GT(std::abs(scaleOf(first) / scaleOf(second) - 1.0), 0.05) << "each page fills the sheet on its own";
 
-    // Each page fitted to the sheet when the user asks for it.
-    print(true);
-    EXPECT_TRUE(fitted);
+    // One scale and the frame, when the user asks for them.
+    print(false, true);
     ASSERT_EQ(device->Sheets.size(), 2);
-    const double f1 = double(device->Sheets.at(0).Target.width()) / device->Sheets.at(0).Picture.width();
-    const double f2 = double(device->Sheets.at(1).Target.width()) / device->Sheets.at(1).Picture.width();
-    EXPECT_GT(std::abs(f1 / f2 - 1.0), 0.05) << "each page fills the sheet on its own";
+    EXPECT_EQ(shownPicture.toRect(), device->Sheets.at(0).Target);
+    EXPECT_GT(upright(device->Sheets.at(0).Picture).width(), content.width() * quality) << "the frame around the page";
+    EXPECT_NEAR(scaleOf(device->Sheets.at(0)) / scaleOf(device->Sheets.at(1)), 1.0, 0.01)
+        << "one scale for both pages";
 }
 
 // Printing into a PDF file proposes the project's name, not a folder's.

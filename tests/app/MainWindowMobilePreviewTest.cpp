@@ -6,6 +6,7 @@
 #include "support/UserInput.h"
 #include "support/TestSupport.h"
 #include "support/HeadlessBrowser.h"
+#include "support/PrivateSessionBus.h"
 
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
@@ -44,7 +45,9 @@
 #include <QRadioButton>
 #include <QTcpSocket>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
+#include <QUrl>
 #include <QToolButton>
 
 namespace {
@@ -129,7 +132,9 @@ protected:
         return p ? qobject_cast<TFrameLocalWebServer *>(p->ViewWidget()) : nullptr;
     }
 
-    void ExportPackage(bool ASelection);
+    // Exports the Linux package from the main menu; with AOpenFolder the
+    // dialog's open-folder choice is ticked, and nothing is waited for.
+    void ExportPackage(bool ASelection, bool AOpenFolder = false);
     bool ScopeAsked = false;
 
     std::shared_ptr<TMobilePreviewRecordingUI> UI;
@@ -474,24 +479,38 @@ TEST_F(MainWindowMobilePreviewTest, SelectionScopePacksTheSelectedPagesAfterAski
     EXPECT_NE(project, brim::test::ReadFile(Window->ProjectManager()->FileName()));
 }
 
-void MainWindowMobilePreviewTest::ExportPackage(bool ASelection)
+void MainWindowMobilePreviewTest::ExportPackage(bool ASelection, bool AOpenFolder)
 {
     const QString runtime = Dir.filePath(QStringLiteral("runtime"));
     ASSERT_TRUE(brim::test::WriteFile(runtime, "RUNTIME!"));
     TBrimExportAppResource::ExecutablePath() = runtime;
     const QString out = Dir.filePath(QStringLiteral("packages"));
+    ASSERT_TRUE(QDir().mkpath(out));
     bool dialogSeen = false;
     vxtest::WhenModal([&](QWidget *AWidget) {
         auto *d = qobject_cast<TFrmExportApp *>(AWidget);
         ASSERT_NE(d, nullptr);
         dialogSeen = true;
-        // Typed into the folder field (the chooser behind Browse is the desktop's).
+        // The "Target folder" field takes no typing: Browse chooses it (the
+        // chooser behind it is the desktop's).
+        const QString before = d->Edt_Path->text();
+        ASSERT_TRUE(brim::test::IsUserClickable(d->Edt_Path));
         brim::test::UserClick(d->Edt_Path, Qt::LeftButton);
         QTest::keyClick(d->Edt_Path, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(d->Edt_Path, out);
+        QTest::keyClicks(d->Edt_Path, QStringLiteral("typed"));
+        QTest::keyClick(d->Edt_Path, Qt::Key_Backspace);
+        EXPECT_EQ(d->Edt_Path->text(), before) << "typed into a read-only field";
+        QString started;
+        d->ChooseFolder = [&started, out](const QString &AStart) {
+            started = AStart;
+            return out;
+        };
+        ASSERT_TRUE(brim::test::IsUserClickable(d->Btn_Browse));
+        brim::test::UserClick(d->Btn_Browse, Qt::LeftButton);
+        EXPECT_EQ(started, before) << "the chooser starts in the folder shown";
         EXPECT_EQ(d->Edt_Path->text(), out);
         for (QCheckBox *c : {d->Chk_OpenFolder, d->Chk_Linux})
-            if (c->isChecked() != (c == d->Chk_Linux))
+            if (c->isChecked() != (c == d->Chk_Linux || (c == d->Chk_OpenFolder && AOpenFolder)))
                 brim::test::UserClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));
         QRadioButton *scope = ASelection ? d->Rb_Selected : d->Rb_Whole;
         brim::test::UserClick(scope, Qt::LeftButton, {}, QPoint(6, scope->height() / 2));
@@ -518,11 +537,74 @@ void MainWindowMobilePreviewTest::ExportPackage(bool ASelection)
     const QRect r = sub->actionGeometry(entry);
     QTest::mouseMove(sub, r.center());
     brim::test::UserClick(sub, Qt::LeftButton, {}, r.center());
+    if (AOpenFolder)
+        return;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Alerts.isEmpty(); }, 60000));
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Your demo project has been successfully exported.")});
     EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("Mobile-Linux.zip"))));
     EXPECT_EQ(GetAppOption()->ExportData.AppTargetDir, out);
+}
+
+// With "Open folder after the exporting is done" the package is shown
+// selected in the desktop's file manager, and nothing else is said.
+TEST_F(MainWindowMobilePreviewTest, TheExportedPackageIsShownSelectedInTheFileManager)
+{
+    brim::test::TPrivateSessionBus bus;
+    ASSERT_TRUE(bus.IsRunning()) << qPrintable(bus.Failure());
+    brim::test::TFileManagerStandIn manager(bus.Address());
+    ASSERT_TRUE(manager.IsRegistered());
+    const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
+    const auto unset = qScopeGuard([before] { qputenv("DBUS_SESSION_BUS_ADDRESS", before); });
+    ExportPackage(false, true);
+    ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.ShownItems.isEmpty(); }, 60000));
+    const QString zip = Dir.filePath(QStringLiteral("packages/Mobile-Linux.zip"));
+    ASSERT_TRUE(QFileInfo(zip).isFile());
+    const QString item = QUrl::fromLocalFile(QFileInfo(zip).canonicalFilePath()).toString(QUrl::FullyEncoded);
+    EXPECT_EQ(manager.ShownItems, QList<QStringList>{QStringList{item}});
+    EXPECT_TRUE(manager.ShownFolders.isEmpty());
+    EXPECT_TRUE(UI->Alerts.isEmpty()) << UI->Alerts.join(u'\n').toStdString();
+}
+
+// Taking the adapter away (also by registering none) stops the preview of
+// the project it stood for and frees its port.
+TEST_F(MainWindowMobilePreviewTest, RegisteringNoAdapterStopsTheRunningPreview)
+{
+    ClickQRButton();
+    ASSERT_NE(FunctionModules()->MobilePreview(), nullptr);
+    ASSERT_EQ(PortsInUse, 1);
+    FunctionModules()->RegisterAdapter(nullptr);
+    EXPECT_EQ(FunctionModules()->MobilePreview(), nullptr);
+    EXPECT_EQ(FunctionModules()->Adapter(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PortsInUse == 0; }, 60000));
+}
+
+// Asking for mobile preview again while it runs changes nothing: the same
+// server, no prompt, and the project is not copied again.
+TEST_F(MainWindowMobilePreviewTest, AskingAgainWhileItRunsDoesNothing)
+{
+    ClickQRButton();
+    TLocalWebServerPresenter *presenter = FunctionModules()->MobilePreview();
+    ASSERT_NE(presenter, nullptr);
+    const quint16 port = presenter->ServerManager()->port();
+    const QString served = presenter->PreviewFilename();
+    ASSERT_TRUE(QFile::remove(served));
+    GetAppOption()->IsShowDownloadAppForm = true;
+    bool prompted = false;
+    vxtest::WhenModal([&prompted](QWidget *AWidget) {
+        prompted = true;
+        AWidget->close();
+    });
+    ClickQRButton();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(prompted) << "the download prompt comes before a start only";
+    EXPECT_EQ(FunctionModules()->MobilePreview(), presenter);
+    EXPECT_EQ(presenter->ServerManager()->port(), port);
+    EXPECT_TRUE(presenter->Active());
+    EXPECT_FALSE(QFileInfo::exists(served)) << "the running preview was refreshed";
+    EXPECT_EQ(PortsInUse, 1);
+    GetAppOption()->IsShowDownloadAppForm = false;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "properties/colors/UBrimColorSelectors.h"
 #include "properties/colors/UBrimColorsManager.h"
 #include "resources/UAppUtils.h"
+#include "resources/UBrimTypes.h"
 #include "support/TestSupport.h"
 #include "vx/VxTestUtil.h"
 #include "vx/VxWait.h"
@@ -106,6 +107,41 @@ TEST_F(MainWindowSessionStateTest, NoticeAfterAnUnclosedProjectPointsToTheBackup
     EXPECT_TRUE(Window->Menu(QStringLiteral("Pop_MainHot"))->actions().contains(backups));
     EXPECT_TRUE(GetAppOption()->OpenProjectFilename.isEmpty());
     EXPECT_FALSE(GetAppOption()->IsPromptProjectExceptionSave);
+}
+
+// A demo package's program shares the user's options with the design tool
+// but runs a copy of its own project: it starts without the notice and
+// leaves the design tool's record of its open project as it was.
+TEST_F(MainWindowSessionStateTest, AStandAlonePreviewStartsWithoutTheNoticeAndKeepsTheRecord)
+{
+    const QString copy = NewProject(QStringLiteral("Demo.bl"));
+    ASSERT_FALSE(copy.isEmpty());
+    CreateMultiInstanceManager(QStringLiteral("package") + QString::number(QCoreApplication::applicationPid()));
+    // As the start-up of a package sets it.
+    MultiInstanceManager()->SetEnable(false);
+    const QString designed = Dir.filePath(QStringLiteral("Designed.bl"));
+    GetAppOption()->IsPromptProjectExceptionSave = true;
+    GetAppOption()->OpenProjectFilename = designed;
+    IsPreviewAppMode = true;
+    const auto back = qScopeGuard([] { IsPreviewAppMode = false; });
+    QStringList shown;
+    vxtest::WhenModal([&shown](QWidget *dialog) {
+        shown << dialog->windowTitle();
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            shown << l->text();
+        dialog->close();
+    });
+    // The notice would come up inside the first show, before it returns.
+    ShowWindow();
+    ASSERT_TRUE(Window->isVisible());
+    ASSERT_TRUE(Window->OpenProjectFromFile(copy, true));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(GetAppOption()->OpenProjectFilename, designed);
+    ASSERT_TRUE(Window->CloseProject(false));
+    EXPECT_EQ(GetAppOption()->OpenProjectFilename, designed);
+    EXPECT_TRUE(GetAppOption()->IsPromptProjectExceptionSave);
+    EXPECT_EQ(TAppOption::LoadFromFile(TAppOption::OptionsFileName())->OpenProjectFilename, designed);
 }
 
 TEST_F(MainWindowSessionStateTest, ShowingTheWindowWritesTheOptionsFile)

@@ -49,8 +49,8 @@ TFrmExportApp::TFrmExportApp(QWidget *AParent) : TFrm_Dialog(AParent)
     pathRow->addWidget(new QLabel(ExportAppFormText(msgExportSelectPathCation, "Target folder"), ClientArea()));
     Edt_Path = new QLineEdit(ClientArea());
     Edt_Path->setObjectName(QStringLiteral("Edt_Path"));
-    // Typed or browsed, as in the other export dialogs: a field that looks
-    // editable and ignores the keys would mislead.
+    // Chosen through Browse only.
+    Edt_Path->setReadOnly(true);
     pathRow->addWidget(Edt_Path, 1);
     Btn_Browse = new QPushButton(ExportAppFormText(msgBrowse, "Browse..."), ClientArea());
     Btn_Browse->setObjectName(QStringLiteral("Btn_Browse"));
@@ -130,10 +130,11 @@ TFrmExportApp::TFrmExportApp(QWidget *AParent) : TFrm_Dialog(AParent)
     for (QCheckBox *c : {Chk_Win, Chk_Mac, Chk_Linux})
         connect(c, &QCheckBox::toggled, this, [this] { UpdateOk(); });
     connect(Edt_Path, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+    ChooseFolder = [this](const QString &AStart) { return QFileDialog::getExistingDirectory(this, QString(), AStart); };
     connect(Btn_Browse, &QPushButton::clicked, this, [this] {
-        const QString dir = QFileDialog::getExistingDirectory(this, QString(), Edt_Path->text());
+        const QString dir = ChooseFolder ? ChooseFolder(Edt_Path->text()) : QString();
         if (!dir.isEmpty())
-            SetFolder(dir);
+            SetFolder(QDir::cleanPath(dir));
     });
     connect(Img_MacHelp, &QToolButton::clicked, this, [] {
         brim::platform::OpenExternal(TURLHelper::WebLink(wlHelpExport));

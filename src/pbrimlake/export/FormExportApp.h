@@ -28,6 +28,8 @@ public:
     // state (in: current, out: chosen) and answers yes.
     std::function<bool(const QString &, bool &)> AskSelectedScope;
     std::function<bool(const QString &)> AskOverwrite;
+    // The folder chooser behind Browse (the desktop's); empty when cancelled.
+    std::function<QString(const QString &AStart)> ChooseFolder;
 
     QLineEdit *Edt_Path = nullptr;
     QPushButton *Btn_Browse = nullptr;

@@ -332,6 +332,12 @@ void TPrintForm::BuildControls()
     chk_FitToPage->SetText(PrintFormText(msgPrintFitToPage, "Fit each page to the sheet"));
     chk_FitToPage->setChecked(FPrintOption->FFitToPage);
     left->addWidget(chk_FitToPage, row++, 1, 1, 4);
+    chk_DeviceFrame = new TVxCheckBox(ClientArea());
+    chk_DeviceFrame->setObjectName(QStringLiteral("chk_DeviceFrame"));
+    chk_DeviceFrame->SetText(PrintFormText(msgExportPictureDeviceFrame, "Device frame"));
+    chk_DeviceFrame->setChecked(FPrintOption->FIncludeDeviceFrame);
+    chk_DeviceFrame->setVisible(false); // shown for the platforms that have a frame
+    left->addWidget(chk_DeviceFrame, row++, 1, 1, 4);
     left->setRowStretch(row++, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -376,6 +382,11 @@ void TPrintForm::BuildControls()
     connect(chk_FitToPage, &QCheckBox::toggled, this, [this](bool AOn) {
         FPrintOption->FFitToPage = AOn;
         RepaintPreview();
+    });
+    connect(chk_DeviceFrame, &QCheckBox::toggled, this, [this](bool AOn) {
+        FPrintOption->FIncludeDeviceFrame = AOn;
+        if (!FLoading && !FContents.isEmpty())
+            RefreshContents();
     });
     connect(SpinBox_Scale, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
         FPrintOption->FZoomScale = static_cast<int>(std::lround(AValue));
@@ -492,6 +503,13 @@ void TPrintForm::SetContents(const QList<TBrimAbstractNode *> &AList)
     if (doc)
         platform = doc->ProjectParam()->Params.BrimPlatform;
     Lay_ImageScale->setVisible(platform != MtBlank && platform != MtCustom);
+    const bool framed = platform == MtMobile || platform == MtPad || platform == MtDesktop;
+    chk_DeviceFrame->SetText(platform == MtDesktop ? PrintFormText(msgExportPictureFormBorder, "Form border")
+                                                   : PrintFormText(msgExportPictureDeviceFrame, "Device frame"));
+    chk_DeviceFrame->setVisible(framed);
+    if (!framed && chk_DeviceFrame->isChecked())
+        chk_DeviceFrame->setChecked(false);
+    FPrintOption->FIncludeDeviceFrame = framed && chk_DeviceFrame->isChecked();
     RefreshContents();
 }
 
@@ -506,7 +524,8 @@ void TPrintForm::RefreshContents()
         // The first page is shown; every page's picture sets the one scale
         // of the job, as the print will use it.
         for (TBrimPage *page : pages) {
-            const QImage picture = PrintPagePicture(nullptr, page, FPrintOption->FImageScale);
+            const QImage picture =
+                PrintPagePicture(nullptr, page, FPrintOption->FImageScale, FPrintOption->FIncludeDeviceFrame);
             if (FBitmap.isNull() && page == pages.constFirst())
                 FBitmap = picture;
             if (!picture.isNull())

@@ -102,6 +102,8 @@ public:
     TVxRadioButton *RadioBtn_ThreeScale = nullptr;
     TVxCheckBox *chk_Align = nullptr;
     TVxCheckBox *chk_FitToPage = nullptr;
+    // Phone, tablet and desktop pages: printed in their frame instead of alone.
+    TVxCheckBox *chk_DeviceFrame = nullptr;
     QPushButton *Btn_OK = nullptr;
     QPushButton *Btn_Cancel = nullptr;
     QWidget *layout_preview = nullptr;

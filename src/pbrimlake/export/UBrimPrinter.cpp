@@ -244,18 +244,6 @@ void TQtPrintDevice::DrawImage(const QRect &ATarget, const QImage &AImage, const
     F->Painter->restore();
 }
 
-void TQtPrintDevice::DrawFailedSheet(const QRect &AArea, const QString &ATitle, const QString &ALine)
-{
-    if (!F->Painter)
-        return;
-    F->Painter->save();
-    QFont font = F->Painter->font();
-    font.setPointSizeF(16);
-    F->Painter->setFont(font);
-    F->Painter->drawText(AArea, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ATitle + u'\n' + ALine);
-    F->Painter->restore();
-}
-
 IBrimPrintDevice *PrintDevice()
 {
     std::shared_ptr<IBrimPrintDevice> &slot = PrintDeviceSlot();
@@ -557,12 +545,16 @@ void TBrimPrinter::PrintCopy()
         PrintPage(page);
 }
 
-QImage PrintPagePicture(TBrimCacheManager *AManager, TBrimPage *APage, float AImageScale)
+QImage PrintPagePicture(TBrimCacheManager *AManager, TBrimPage *APage, float AImageScale, bool AFrame, bool *AFound)
 {
     TBrimPageCacheQueryParameter query(APage);
     query.FTransparent = false;
-    // The device frame as Export to images draws it.
-    query.FOnlyContent = !GetAppOption()->ExportData.IsPicDisplayEquipment;
+    query.FOnlyContent = !AFrame;
+    if (AFrame) {
+        // The same phone as Export to images, not the editor's outline.
+        query.FShellOS = SoIOS;
+        query.FShellDrawMode = SmNormal;
+    }
     query.FScale = AImageScale;
     query.FIncludeBorder = false;
     query.FIncludeOverBoundsCom = false;
@@ -571,13 +563,18 @@ QImage PrintPagePicture(TBrimCacheManager *AManager, TBrimPage *APage, float AIm
     query.FIncludeComData = false;
     query.FIsEffectiveArea = true;
     std::unique_ptr<TBrimPageCache> cache = (AManager ? AManager : CacheManager())->FindPageCache(&query, true);
+    if (AFound)
+        *AFound = cache != nullptr;
     return cache ? cache->GetSnapBitmap() : QImage();
 }
 
-QImage TBrimPrinter::PagePicture(TBrimPage *APage)
+QImage TBrimPrinter::PagePicture(TBrimPage *APage, bool *AFound)
 {
+    if (AFound)
+        *AFound = false;
     try {
-        return PrintPagePicture(FCacheManager, APage, FPrintOption->FImageScale);
+        return PrintPagePicture(FCacheManager, APage, FPrintOption->FImageScale, FPrintOption->FIncludeDeviceFrame,
+                                AFound);
     } catch (const std::exception &e) {
         Log()->Error(QStringLiteral("TBrimPrinter.PrintPage: ") + QString::fromUtf8(e.what()));
         return QImage();
@@ -592,16 +589,19 @@ void TBrimPrinter::PrintPage(TBrimPage *APage)
                                  {QString::number(FTotalPageNumbers)}),
                   FillExportText(PrintText(msgPrintPromptPageProgress, "Printing the %sth page..."),
                                  {QString::number(FCurrentNumber)}));
-    QImage bitmap = PagePicture(APage);
-    if (FPageNumber > 0)
-        device->NewPage();
-    ++FPageNumber;
-    if (bitmap.isNull() || bitmap.width() <= 0 || bitmap.height() <= 0) {
-        // The sheet stays, saying which page is missing.
-        device->DrawFailedSheet(FArea, APage->Title(), PrintText(msgPrintPageNotDrawn, "This page could not be drawn."));
+    bool found = false;
+    QImage bitmap = PagePicture(APage, &found);
+    if (!found) {
+        // No picture could be made: no sheet; the user learns which page
+        // is missing once the print is done.
         FFailedPages << APage->Title();
         return;
     }
+    if (FPageNumber > 0)
+        device->NewPage();
+    ++FPageNumber;
+    if (bitmap.isNull() || bitmap.width() <= 0 || bitmap.height() <= 0)
+        return; // a picture that cannot be read leaves its sheet empty
     bitmap = SheetPicture(*FPrintOption, bitmap);
     const QRect target = FJobScale > 0 ? TargetRect(*FPrintOption, FArea, bitmap.size(), FJobScale)
                                        : TargetRect(*FPrintOption, FArea, bitmap.size());

@@ -63,7 +63,10 @@ public:
     float FImageScale = 1.0f;
     // Each page fitted to the sheet on its own; otherwise one scale for the
     // whole job, the one that fits its largest page.
-    bool FFitToPage = false;
+    bool FFitToPage = true;
+    // The page with its device frame (as Export to images draws it) instead
+    // of the page's content alone.
+    bool FIncludeDeviceFrame = false;
 };
 
 // The print system could not take the job (the spooler of other systems).
@@ -101,9 +104,8 @@ public:
     virtual void EndDoc() = 0;
     virtual void Abort() = 0;
     // Drawing on the current sheet: a picture into a target, cut to the
-    // printable area; the sheet of a page that could not be drawn.
+    // printable area.
     virtual void DrawImage(const QRect &ATarget, const QImage &AImage, const QRect &AClip) = 0;
-    virtual void DrawFailedSheet(const QRect &AArea, const QString &ATitle, const QString &ALine) = 0;
 };
 
 // The name of the entry that prints into a PDF file.
@@ -132,7 +134,6 @@ public:
     void EndDoc() override;
     void Abort() override;
     void DrawImage(const QRect &ATarget, const QImage &AImage, const QRect &AClip) override;
-    void DrawFailedSheet(const QRect &AArea, const QString &ATitle, const QString &ALine) override;
 
     // Asks for the PDF file when that entry prints; empty cancels. The
     // default shows the save dialog with ProposedPdfFileName.
@@ -214,7 +215,7 @@ private:
     void PrintCopy();
     void PrintNode(TBrimAbstractNode *ANode);
     void PrintPage(TBrimPage *APage);
-    QImage PagePicture(TBrimPage *APage);
+    QImage PagePicture(TBrimPage *APage, bool *AFound = nullptr);
     void UpdateOverlay(const QString &ATitle, const QString &AInfo);
     void RestoreOpenPage();
 
@@ -237,9 +238,12 @@ private:
     QString FDocumentName;
 };
 
-// The picture a page prints with: its page picture as Export to images
-// draws it (with the device frame the export draws), at the image quality.
-QImage PrintPagePicture(TBrimCacheManager *AManager, TBrimPage *APage, float AImageScale);
+// The picture a page prints with, at the image quality: the page's content,
+// or with AFrame the page in the device frame Export to images draws.
+// AFound (when given) learns whether the cache answered at all: a page it
+// has no entry for uses no sheet.
+QImage PrintPagePicture(TBrimCacheManager *AManager, TBrimPage *APage, float AImageScale, bool AFrame,
+                        bool *AFound = nullptr);
 
 // The pages one copy prints, in order: pre-order below the root of the
 // contents' project, or the page open in the editor (else the first page of

@@ -314,7 +314,14 @@ void TExportPicture::DoExport()
     ProcessMessages();
     if (FSetting.CompleteOpenFolder && !FIsCancel) {
         brim::platform::RegisterOwnPath(FRoot);
-        brim::platform::OpenExternal(FRoot);
+        // One picture is shown selected in the file manager; several in
+        // the folder they were written to.
+        if (FWritten.size() == 1) {
+            brim::platform::RegisterOwnPath(FWritten.constFirst());
+            brim::platform::ShowInFileManager(FWritten.constFirst());
+        } else {
+            brim::platform::OpenExternal(FRoot);
+        }
     }
 }
 

@@ -91,7 +91,12 @@ void TFunctionModules::RegisterAdapter(std::shared_ptr<IFunctionAdapter> AAdapte
     FFuncAdapter = std::move(AAdapter);
 }
 
-void TFunctionModules::RemoveAdapter() { FFuncAdapter.reset(); }
+void TFunctionModules::RemoveAdapter()
+{
+    // The mobile preview serves the project the adapter stood for.
+    StopMobilePreview();
+    FFuncAdapter.reset();
+}
 
 void TFunctionModules::AddModalForm(QWidget *AForm)
 {
@@ -296,15 +301,12 @@ void TFunctionModules::StartMobilePreview(QWidget *AParent)
     TProjectManager *project = FFuncAdapter ? FFuncAdapter->GetProjectManager() : nullptr;
     if (!project || !project->Document() || !AParent)
         return;
+    // A running preview is left as it is (a save refreshes it on its own).
+    if (FMobilePreview)
+        return;
     if (project->CanSaveAs()) {
         ProjectUI()->Ok(ModuleText(msgMainPreviewBeforeSaveProject, "Please save your file before previewing."),
                         QString());
-        return;
-    }
-    if (FMobilePreview) {
-        FMobilePreview->GoRefresh();
-        if (QWidget *view = FMobilePreview->ViewWidget())
-            view->raise();
         return;
     }
     if (GetAppOption()->IsShowDownloadAppForm) {
@@ -414,8 +416,9 @@ void TFunctionModules::ExportApp(QWidget *AParent)
         overlay.reset();
         for (const QString &path : std::as_const(written))
             brim::platform::RegisterOwnPath(path);
+        // The last package written, selected in the file manager.
         if (options.IsAfterOpenFloder && !written.isEmpty())
-            brim::platform::RevealInFolder(written.first());
+            brim::platform::ShowInFileManager(written.constLast());
         else
             ProjectUI()->Ok(ModuleText(msgExportAppSuccess, "Your demo project has been successfully exported."),
                             QString());
@@ -439,8 +442,7 @@ void TFunctionModules::ExportHtml(QWidget *AParent)
             return;
         options = form.GetExportHtmlOptions();
     }
-    // An HTML package is no demo project: the texts say what was exported.
-    RunWithErrorHandling(QStringLiteral("ExportHtml"), ModuleText(msgExportFail, "Export failed."), [&] {
+    RunWithErrorHandling(QStringLiteral("ExportHtml"), ModuleText(msgExportAppError, "Export demo project failed."), [&] {
         std::unique_ptr<TFullScreenAlertWindow> overlay = ShowExportOverlay(AParent, ModuleText(msgExportAppProgress, "Please wait while exporting your project..."));
         TBrimExportHtmlResource resource;
         TExportHtmlParams params;
@@ -448,9 +450,15 @@ void TFunctionModules::ExportHtml(QWidget *AParent)
         const QString written = resource.Resource()->ExportSource(project, params);
         overlay.reset();
         brim::platform::RegisterOwnPath(written);
-        if (options.IsOpenFloder)
-            brim::platform::RevealInFolder(written);
+        if (options.IsOpenFloder) {
+            // A packed export is one file: shown selected.
+            if (QFileInfo(written).isFile())
+                brim::platform::ShowInFileManager(written);
+            else
+                brim::platform::RevealInFolder(written);
+        }
         else
-            ProjectUI()->Ok(ModuleText(msgExportCompleted, "Export completed."), QString());
+            ProjectUI()->Ok(ModuleText(msgExportAppSuccess, "Your demo project has been successfully exported."),
+                            QString());
     });
 }

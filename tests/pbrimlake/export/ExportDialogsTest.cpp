@@ -301,6 +301,51 @@ TEST_F(PrintDialogTest, StoredQualityOutsideTheRangeFallsBackAndBlankProjectsHid
     }
 }
 
+// The page prints alone unless the frame is ticked; the box is there only
+// where a page has a frame, named as Export to images names it.
+TEST_F(PrintDialogTest, TheFrameIsOfferedWherePagesHaveOneAndOffByDefault)
+{
+    struct Case
+    {
+        const char *Name;
+        TBrimPlatform Platform;
+        QSize Page;
+        QString Text; // empty: no box
+    };
+    const Case cases[] = {
+        {"phone", MtMobile, QSize(375, 667), QStringLiteral("Device frame")},
+        {"desktop", MtDesktop, QSize(800, 600), QStringLiteral("Form border")},
+        {"web", MtWeb, QSize(400, 300), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeProject(c.Platform, c.Page, QStringLiteral("P"));
+        CacheManager()->SetCacheAdapter(Adapter);
+        auto f = Form(PtCurrentPage);
+        EXPECT_TRUE(f->chk_FitToPage->isChecked()) << "each page fitted by default";
+        EXPECT_FALSE(Option.FIncludeDeviceFrame);
+        const QSize alone = f->Bitmap().size();
+        EXPECT_EQ(alone, c.Page * 2) << "the page's content at the default quality";
+        if (c.Text.isEmpty()) {
+            EXPECT_FALSE(f->chk_DeviceFrame->isVisible());
+        } else {
+            ASSERT_TRUE(brim::test::IsUserClickable(f->chk_DeviceFrame));
+            EXPECT_EQ(f->chk_DeviceFrame->text(), c.Text);
+            EXPECT_FALSE(f->chk_DeviceFrame->isChecked());
+            brim::test::UserClick(f->chk_DeviceFrame, Qt::LeftButton, {}, QPoint(5, f->chk_DeviceFrame->height() / 2));
+            EXPECT_TRUE(Option.FIncludeDeviceFrame);
+            EXPECT_GT(f->Bitmap().width(), alone.width()) << "the sheet shows the page in its frame";
+            EXPECT_GT(f->Bitmap().height(), alone.height());
+        }
+        f.reset();
+        CacheManager()->SetCacheAdapter(nullptr);
+        Cache.reset();
+        Adapter.reset();
+        WorkerTest::TearDown();
+        Project.reset();
+    }
+}
+
 TEST_F(PrintDialogTest, ThePictureOfTheFirstPageIsShownOnTheSheet)
 {
     MakeProject(MtWeb, QSize(1400, 300), QStringLiteral("Wide"));

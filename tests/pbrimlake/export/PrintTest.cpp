@@ -1,13 +1,15 @@
 // Printing over a real project: sheets, copies and their order, a page that
-// cannot be drawn, rotation, placement against the printable area, refused
-// options, and a real PDF file.
+// cannot be drawn, rotation, placement against the printable area, the page
+// alone or in its frame, refused options, and a real PDF file.
 #include "ExportFixture.h"
 #include "support/UserInput.h"
 
 #include "pbrimlake/export/FormPrinter.h"
 #include "pbrimlake/export/UBrimPrinter.h"
+#include "pbrimlake/export/UExportUtils.h"
 #include "vx/VxTestUtil.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -28,7 +30,7 @@ public:
         QRect Clip;
         QSize Picture;
         QRgb Colour = 0;
-        QString Failed;
+        QImage Image;
     };
     QStringList PrinterNames() override { return {QStringLiteral("Recorder"), PdfPrinterName()}; }
     QString ActivePrinter() override { return Active; }
@@ -70,8 +72,8 @@ public:
         Sheets.last().Clip = AClip;
         Sheets.last().Picture = AImage.size();
         Sheets.last().Colour = AImage.pixel(AImage.width() / 2, AImage.height() / 2);
+        Sheets.last().Image = AImage;
     }
-    void DrawFailedSheet(const QRect &, const QString &ATitle, const QString &) override { Sheets.last().Failed = ATitle; }
 
     QString Active = QStringLiteral("Recorder");
     bool Valid = true;
@@ -149,7 +151,9 @@ TEST_F(PrintTest, TwoCopiesOfThreePagesPrintSixSheetsInOrder)
     EXPECT_EQ(Colours(), QList<QRgb>{Red});
 }
 
-TEST_F(PrintTest, APageWithoutAPictureKeepsItsSheetAndIsReported)
+// A page whose picture cannot be made prints nothing: no sheet of its own;
+// the user learns which page is missing once the print is done.
+TEST_F(PrintTest, APageWithoutAPicturePrintsNothingAndIsReported)
 {
     MakeThreePages();
     TSnapProbeCom::OnDraw = [this] { TSnapProbeCom::FailDrawing = Worker->CurrentPage() == Second; };
@@ -157,13 +161,105 @@ TEST_F(PrintTest, APageWithoutAPictureKeepsItsSheetAndIsReported)
     printer->DoPrint();
     TSnapProbeCom::OnDraw = nullptr;
     TSnapProbeCom::FailDrawing = false;
-    ASSERT_EQ(Device->Sheets.size(), 3) << "no page is silently missing";
-    EXPECT_EQ(Device->Sheets.at(1).Failed, QStringLiteral("Two"));
-    EXPECT_EQ(Device->Sheets.at(2).Colour, Blue);
+    EXPECT_EQ(Colours(), (QList<QRgb>{Red, Blue})) << "no sheet for the page without a picture";
+    EXPECT_EQ(printer->PageNumber(), 2);
     EXPECT_EQ(printer->FailedPages(), QStringList{QStringLiteral("Two")});
-    EXPECT_EQ(printer->TotalPageNumbers(), 3);
     ASSERT_EQ(UI->Alerts.size(), 1);
     EXPECT_TRUE(UI->Alerts.first().contains(QStringLiteral("Two"))) << UI->Alerts.first().toStdString();
+}
+
+// Each page is fitted to the printable area on its own (the smaller of
+// W / bw and H / bh); one scale for the whole print only when asked for.
+TEST_F(PrintTest, EachPageIsFittedToThePrintableAreaUnlessOneScaleIsAsked)
+{
+    MakeProject(MtWeb, QSize(200, 100), QStringLiteral("Wide"));
+    TBrimPage *tall = Doc->AddPage(Doc->MainModule(), QStringLiteral("Tall"));
+    tall->PageDocument()->SetPageSize(QSize(200, 400));
+    Fill(tall, Green);
+    for (const bool fit : {true, false}) {
+        SCOPED_TRACE(fit ? "each page fitted" : "one scale");
+        Device->Sheets.clear();
+        auto printer = Printer(PtProject);
+        printer->PrintOption()->FImageScale = 1;
+        EXPECT_TRUE(printer->PrintOption()->FFitToPage) << "fitted by default";
+        printer->PrintOption()->FFitToPage = fit;
+        printer->DoPrint();
+        ASSERT_EQ(Colours(), (QList<QRgb>{Red, Green}));
+        const QRect area = TBrimPrinter::PrintableArea(*printer->PrintOption(), Device->PageSizePixels(), 1200);
+        const auto &wide = Device->Sheets.at(0), &high = Device->Sheets.at(1);
+        ASSERT_EQ(wide.Picture, QSize(200, 100));
+        ASSERT_EQ(high.Picture, QSize(200, 400));
+        const double sWide = double(wide.Target.width()) / wide.Picture.width();
+        const double sHigh = double(high.Target.width()) / high.Picture.width();
+        // The tall page fills the area's height either way.
+        EXPECT_NEAR(high.Target.height(), area.height(), 1);
+        EXPECT_NEAR(sHigh, double(area.height()) / 400, 0.01);
+        if (fit) {
+            EXPECT_NEAR(wide.Target.width(), area.width(), 1) << "the wide page fills the width";
+            EXPECT_NEAR(sWide, std::min(double(area.width()) / 200, double(area.height()) / 100), 0.01);
+        } else {
+            EXPECT_NEAR(sWide, sHigh, 0.01) << "both pages at the scale of the tall one";
+            EXPECT_LT(wide.Target.width(), area.width() - 10);
+        }
+    }
+}
+
+// A phone page prints its content alone; with the frame asked for, in the
+// iPhone that Export to images draws, pixel for pixel.
+TEST_F(PrintTest, APhonePagePrintsAloneOrInTheFrameOfExportToImages)
+{
+    MakeProject(MtMobile, QSize(375, 667), QStringLiteral("Phone"));
+    auto alone = Printer(PtCurrentPage);
+    alone->PrintOption()->FImageScale = 1;
+    EXPECT_FALSE(alone->PrintOption()->FIncludeDeviceFrame) << "content only by default";
+    alone->DoPrint();
+    ASSERT_EQ(Device->Sheets.size(), 1);
+    EXPECT_EQ(Device->Sheets.first().Picture, QSize(375, 667));
+    EXPECT_EQ(Device->Sheets.first().Colour, Red);
+
+    Device->Sheets.clear();
+    auto framed = Printer(PtCurrentPage);
+    framed->PrintOption()->FImageScale = 1;
+    framed->PrintOption()->FIncludeDeviceFrame = true;
+    framed->DoPrint();
+    ASSERT_EQ(Device->Sheets.size(), 1);
+    const QImage printed = Device->Sheets.first().Image.convertToFormat(QImage::Format_ARGB32);
+
+    TExportPictureSetting s;
+    s.FilePath = Dir.path() + QStringLiteral("/images");
+    s.Scale = 1;
+    s.IncludeCommentComs = true;
+    s.ShowFacade = true; // the dialog's device frame: the iPhone, drawn as the preview draws it
+    s.ShellOS = SoIOS;
+    s.ShellDrawMode = SmNormal;
+    TExportPicture e(Worker, {First});
+    e.SetSetting(s);
+    e.SetCacheManager(Cache.get());
+    bool done = false;
+    e.SuccessProc = [&done] { done = true; };
+    e.Start();
+    ASSERT_TRUE(done);
+    const QImage exported = QImage(s.FilePath + QStringLiteral("/Phone.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(exported.size(), QSize(420, 879));
+    ASSERT_EQ(printed.size(), exported.size());
+    // Printed on white paper: where the export is transparent the sheet is white.
+    QImage onWhite(exported.size(), QImage::Format_ARGB32);
+    onWhite.fill(Qt::white);
+    {
+        QPainter p(&onWhite);
+        p.drawImage(0, 0, exported);
+    }
+    QImage paper(printed.size(), QImage::Format_ARGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter p(&paper);
+        p.drawImage(0, 0, printed);
+    }
+    int differing = 0;
+    for (int y = 0; y < paper.height(); ++y)
+        for (int x = 0; x < paper.width(); ++x)
+            differing += paper.pixel(x, y) != onWhite.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "the printed frame is the one Export to images draws";
 }
 
 TEST_F(PrintTest, WidePicturesAreTurnedOnlyAboveAThousandPixels)
