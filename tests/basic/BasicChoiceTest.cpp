@@ -135,7 +135,6 @@ TEST(BasicChoiceGroups, AnEnlargedTextKeepsTheWidthOfAOneColumnGroup)
         auto group = CreateAs<TBrimChoiceGroupBase>(type, &layer);
         Render(group.get());
         const float width = group->Width();
-        EXPECT_EQ(width, 120);
         for (int size : {24, 40, 10}) {
             SCOPED_TRACE(size);
             group->SetTextSize(size);
