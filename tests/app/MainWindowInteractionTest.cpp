@@ -283,15 +283,17 @@ TEST_F(MainWindowInteractionTest, ASwitchAsTargetTakesTheCommonEvents)
 // rotation and no text colour; a label takes the whole list of texts.
 TEST_F(MainWindowInteractionTest, ATextInputAsTargetIsOfferedNoRotationAndNoTextColour)
 {
-    using namespace InteractiveCmdNames;
+    namespace N = InteractiveCmdNames;
     const struct
     {
         const char *Type;
         QStringList Commands;
     } cases[] = {
         // "Terminate" closes every list that holds "Move".
-        {"TextInput", {Visibility, Move, Scale, Resize, SetColor, SetText, Terminate}},
-        {"Label", {Visibility, Move, Scale, Resize, Rotate, SetColor, SetTextColor, SetText, Terminate}},
+        {"TextInput", {N::Visibility, N::Move, N::Scale, N::Resize, N::SetColor, N::SetText, N::Terminate}},
+        {"Label",
+         {N::Visibility, N::Move, N::Scale, N::Resize, N::Rotate, N::SetColor, N::SetTextColor, N::SetText,
+          N::Terminate}},
     };
     int y = 420;
     for (const auto &c : cases) {

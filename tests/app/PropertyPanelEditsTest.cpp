@@ -670,9 +670,15 @@ TEST_F(PropertyPanelEditsTest, AOneColumnChoiceGroupKeepsItsWidthWhenItsFontGrow
             EXPECT_EQ(item.width(), width) << "an item spans the group";
         const float h = group->ItemHeight()->Value();
         EXPECT_EQ(group->Height(), 3 * h + 2 * group->RowGap()->Value());
-        auto *widthRow = qobject_cast<QAbstractSpinBox *>(RowEditor(QStringLiteral("Width")));
+        // The panel's width row still shows the width the group was given.
+        QWidget *widthRow = RowEditor(QStringLiteral("Width"));
         ASSERT_NE(widthRow, nullptr);
-        EXPECT_EQ(widthRow->text().toDouble(), width);
+        QString shown;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(widthRow))
+            shown = spin->text();
+        else if (auto *line = qobject_cast<QLineEdit *>(widthRow))
+            shown = line->text();
+        EXPECT_EQ(shown.toDouble(), width) << shown.toStdString();
         ASSERT_TRUE(Window->CloseProject(false));
     }
 }
