@@ -279,6 +279,44 @@ TEST_F(MainWindowInteractionTest, ASwitchAsTargetTakesTheCommonEvents)
     EXPECT_NE(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
 }
 
+// The commands the picker offers for a text target: a text input takes no
+// rotation and no text colour; a label takes the whole list of texts.
+TEST_F(MainWindowInteractionTest, ATextInputAsTargetIsOfferedNoRotationAndNoTextColour)
+{
+    namespace N = InteractiveCmdNames;
+    const struct
+    {
+        const char *Type;
+        QStringList Commands;
+    } cases[] = {
+        // "Terminate" closes every list that holds "Move".
+        {"TextInput", {N::Visibility, N::Move, N::Scale, N::Resize, N::SetColor, N::SetText, N::Terminate}},
+        {"Label",
+         {N::Visibility, N::Move, N::Scale, N::Resize, N::Rotate, N::SetColor, N::SetTextColor, N::SetText,
+          N::Terminate}},
+    };
+    int y = 420;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Type);
+        TBrimComponent *target = Window->InsertComFromLibrary(QLatin1String(c.Type), false, 300, y);
+        ASSERT_NE(target, nullptr);
+        y += 80;
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+        BRIM_WAIT_TRUE(W->RootGroup()->SelItems() == QList<TBrimComponent *>{Button}
+                           && !W->LinkDragButtonbarList().isEmpty()
+                           && W->LinkDragButtonbarList().first()->isVisible(),
+                       10000);
+        Offered.clear();
+        DragLinkPointOnto(target);
+        BRIM_WAIT_TRUE(!Offered.isEmpty(), 10000);
+        QStringList expected = c.Commands;
+        QStringList offered = Offered;
+        std::sort(expected.begin(), expected.end());
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, expected) << Offered.join(u',').toStdString();
+    }
+}
+
 // Under a page link only the link's own event acts: a plain click on a
 // button whose link waits for a right click, or for a double click, runs
 // no click interaction; the right click, or the double click, opens the page.

@@ -644,6 +644,45 @@ TEST_F(PropertyPanelEditsTest, AChoiceGroupInColumnsHoldsAllItsItems)
     }
 }
 
+// A one-column choice group keeps the width the user gave it when its font
+// grows: every item spans that width, only the height follows the rows.
+TEST_F(PropertyPanelEditsTest, AOneColumnChoiceGroupKeepsItsWidthWhenItsFontGrows)
+{
+    for (const char *type : {"RadioButtonGroup", "CheckBoxGroup"}) {
+        SCOPED_TRACE(type);
+        auto *group = dynamic_cast<TBrimChoiceGroupBase *>(Place(QLatin1String(type)));
+        ASSERT_NE(group, nullptr);
+        ASSERT_TRUE(ClickToSelect(group));
+        ASSERT_EQ(group->ColumnCount()->Value(), 1);
+        const float width = group->Width();
+        const float itemHeight = group->ItemHeight()->Value();
+        auto *size = qobject_cast<TNumberComboEdit *>(RowEditor(QStringLiteral("TextSize")));
+        ASSERT_NE(size, nullptr);
+        ASSERT_TRUE(TypeInto(size->lineEdit(), QStringLiteral("40"), Qt::Key_Return));
+        const auto laidOut = [&] {
+            View()->viewport()->repaint();
+            return group->TextSize() == 40 && group->ItemHeight()->Value() > itemHeight
+                   && group->ItemRects().size() == 3;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(laidOut, 60000)) << "item height " << group->ItemHeight()->Value();
+        EXPECT_EQ(group->Width(), width);
+        for (const QRectF &item : group->ItemRects())
+            EXPECT_EQ(item.width(), width) << "an item spans the group";
+        const float h = group->ItemHeight()->Value();
+        EXPECT_EQ(group->Height(), 3 * h + 2 * group->RowGap()->Value());
+        // The panel's width row still shows the width the group was given.
+        QWidget *widthRow = RowEditor(QStringLiteral("Width"));
+        ASSERT_NE(widthRow, nullptr);
+        QString shown;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(widthRow))
+            shown = spin->text();
+        else if (auto *line = qobject_cast<QLineEdit *>(widthRow))
+            shown = line->text();
+        EXPECT_EQ(shown.toDouble(), width) << shown.toStdString();
+        ASSERT_TRUE(Window->CloseProject(false));
+    }
+}
+
 // Rows a component cannot take now show read-only when it is selected and
 // stay so after another of its rows was edited: a fixed-size icon's size, the
 // size and the rows a master instance takes from its master.

@@ -129,36 +129,65 @@ TEST_F(AvatarTest, FrameWiderThanHalfTheAvatarHidesTheFigure)
 TEST_F(AvatarTest, ColourSchemes)
 {
     Avatar->SetAvatarColor(0xFF112233);
-    Avatar->SetAvatarBorderColor(0xFF445566);
     struct Case
     {
         TBrimAvatarColorStyle Scheme;
         TAlphaColor Background, Figure;
     } cases[] = {{asGray, 0xFFCCCCCC, 0xFFFFFFFF},
                  {asBlack, 0xFFFFFFFF, 0xFF000000},
-                 {asNormal, 0xFF445566, 0xFF112233}};
+                 {asNormal, 0xFF999999, 0xFF112233}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.Scheme));
         Avatar->SetIconColorStyle(c.Scheme);
         EXPECT_EQ(Avatar->Shape()->BackgroundColor(), c.Background);
         EXPECT_EQ(Avatar->Icon()->Color(), c.Figure);
-        // A page read back shows the same.
+        // A page read back with the default background shows the same,
+        // whatever "avatarColor" says.
         auto *copy = dynamic_cast<TBrimAvatarEx *>(RoundTrip(Avatar));
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->Shape()->BackgroundColor(), c.Background);
         EXPECT_EQ(copy->Icon()->Color(), c.Figure);
         EXPECT_EQ(copy->AvatarColor(), 0xFF112233u);
-        EXPECT_EQ(copy->AvatarBorderColor(), 0xFF445566u);
+        EXPECT_EQ(copy->AvatarBorderColor(), 0xFF999999u);
+        // Back to the normal scheme, the stored colours return.
+        copy->SetIconColorStyle(asNormal);
+        EXPECT_EQ(copy->Shape()->BackgroundColor(), 0xFF999999u);
+        EXPECT_EQ(copy->Icon()->Color(), 0xFF112233u);
     }
 }
 
-TEST_F(AvatarTest, BackgroundColourChangedUnderAFixedSchemeShowsWhenBackToNormal)
+// The background colour reaches the shape in every scheme: set under a fixed
+// scheme, or read from a page written with one; the figure keeps the scheme.
+TEST_F(AvatarTest, TheBackgroundColourReachesTheShapeInEveryScheme)
 {
-    Avatar->SetIconColorStyle(asGray);
-    Avatar->SetAvatarBorderColor(0xFF445566);
-    EXPECT_EQ(Avatar->Shape()->BackgroundColor(), 0xFFCCCCCCu);
-    Avatar->SetIconColorStyle(asNormal);
-    EXPECT_EQ(Avatar->Shape()->BackgroundColor(), 0xFF445566u);
+    struct Case
+    {
+        TBrimAvatarColorStyle Scheme;
+        TAlphaColor Figure;
+    } cases[] = {{asGray, 0xFFFFFFFF}, {asBlack, 0xFF000000}, {asNormal, 0xFF112233}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.Scheme));
+        auto *avatar = New<TBrimAvatarEx>(QStringLiteral("AvatarEx2"));
+        ASSERT_NE(avatar, nullptr);
+        avatar->SetAvatarColor(0xFF112233);
+        avatar->SetIconColorStyle(c.Scheme);
+        avatar->SetAvatarBorderColor(0xFFFF0000);
+        EXPECT_EQ(avatar->Shape()->BackgroundColor(), 0xFFFF0000u);
+        EXPECT_EQ(avatar->Icon()->Color(), c.Figure);
+
+        QString xml;
+        auto *copy = dynamic_cast<TBrimAvatarEx *>(RoundTrip(avatar, &xml));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(xml.contains(QLatin1String("<avatarBackgroundColor>4294901760</avatarBackgroundColor>")))
+            << xml.toStdString();
+        EXPECT_EQ(copy->IconColorStyle(), c.Scheme);
+        EXPECT_EQ(copy->Shape()->BackgroundColor(), 0xFFFF0000u);
+        EXPECT_EQ(copy->Icon()->Color(), c.Figure);
+        // Drawn: red in the corner of the square background.
+        const QImage shown = Render(copy);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(QColor(shown.pixel(5, 5)).rgb() & 0xFFFFFF, 0xFF0000u);
+    }
 }
 
 TEST_F(AvatarTest, PageXml)

@@ -125,36 +125,31 @@ TEST(BasicRadioGroup, LaysItemsIntoColumnsAndRows)
     EXPECT_EQ(group->Items().size(), 3) << "an empty text restores the default items";
 }
 
-// Enlarged texts of a one-column group: the group widens so that no item is
-// cut at its right side, rows stay apart, and a smaller text keeps the width.
-TEST(BasicChoiceGroups, AnEnlargedTextWidensTheGroupInsteadOfCuttingIt)
+// Enlarged texts of a one-column group: every row's cell is the group's
+// width, which stays as it was; the rows stay apart and the height follows.
+TEST(BasicChoiceGroups, AnEnlargedTextKeepsTheWidthOfAOneColumnGroup)
 {
     for (const char *type : {"RadioButtonGroup", "CheckBoxGroup"}) {
         SCOPED_TRACE(type);
         TWorkerLayer layer;
         auto group = CreateAs<TBrimChoiceGroupBase>(type, &layer);
         Render(group.get());
-        const float narrow = group->Width();
-        group->SetTextSize(24);
-        Render(group.get());
-        const QImage shown = Render(group.get());
-        EXPECT_GT(group->Width(), narrow);
-        // No ink in the last two columns: the longest item ends inside.
-        int edgeInk = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = shown.width() - 2; x < shown.width(); ++x)
-                edgeInk += qAlpha(shown.pixel(x, y)) > 64;
-        EXPECT_EQ(edgeInk, 0);
-        const QList<QRectF> &rects = group->ItemRects();
-        ASSERT_EQ(rects.size(), 3);
-        for (int i = 0; i + 1 < rects.size(); ++i) {
-            EXPECT_LE(rects[i].bottom(), rects[i + 1].top()) << "row " << i;
+        const float width = group->Width();
+        for (int size : {24, 40, 10}) {
+            SCOPED_TRACE(size);
+            group->SetTextSize(size);
+            Render(group.get());
+            EXPECT_EQ(group->Width(), width);
+            const QList<QRectF> &rects = group->ItemRects();
+            ASSERT_EQ(rects.size(), 3);
+            for (int i = 0; i < rects.size(); ++i) {
+                EXPECT_EQ(rects[i].width(), width) << "row " << i;
+                if (i + 1 < rects.size())
+                    EXPECT_LE(rects[i].bottom(), rects[i + 1].top()) << "row " << i;
+            }
+            const float h = group->ItemHeight()->Value();
+            EXPECT_EQ(group->Height(), 3 * h + 2 * group->RowGap()->Value());
         }
-        EXPECT_GE(group->Height(), rects.last().bottom());
-        const float wide = group->Width();
-        group->SetTextSize(10);
-        Render(group.get());
-        EXPECT_FLOAT_EQ(group->Width(), wide);
     }
 }
 

@@ -67,6 +67,44 @@ TEST(BaseShape, RectangleKeepsItsFullRectWhenResizedAndRotationWaitsForItsKind)
     EXPECT_EQ(ellipse.PathData().elementAt(1).y, 1);
 }
 
+TEST(BaseShape, RectangleBackToSquareCornersFillsItsBoundsAtEverySize)
+{
+    // Radius 0 after a rounded one: the outline is the whole rectangle again
+    // and follows every later resize.
+    struct Case { bool border; QSizeF size; QRectF drawn; };
+    const Case cases[] = {
+        {false, {60, 20}, {0, 0, 60, 20}},
+        {false, {15, 45}, {0, 0, 15, 45}},
+        {true, {60, 20}, {1, 1, 58, 18}},
+    };
+    for (const Case &c : cases) {
+        TBaseShape shape;
+        shape.SetBorderVisible(c.border);
+        shape.SetBorderWidth(2);
+        shape.SetShapeType(SbRectangle);
+        shape.SetSize(30, 10);
+        shape.SetRadius(4);
+        shape.SetRadius(0);
+        EXPECT_EQ(shape.Radius(), 0);
+        shape.SetSize(c.size.width(), c.size.height());
+        EXPECT_EQ(shape.StretchedPath().boundingRect(), c.drawn) << c.size.width() << "x" << c.size.height();
+        // No rounding left: the corner point itself is on the outline.
+        EXPECT_TRUE(shape.StretchedPath().contains(c.drawn.topLeft() + QPointF(0.01, 0.01)));
+    }
+    // The drawn pixels reach the far corner after the resize.
+    TBaseShape shape;
+    shape.SetBorderVisible(false);
+    shape.SetColor(0xFF0000FF);
+    shape.SetShapeType(SbRectangle);
+    shape.SetSize(20, 20);
+    shape.SetRadius(5);
+    shape.SetRadius(0);
+    shape.SetSize(40, 30);
+    const QImage image = Draw(&shape, QSize(40, 30));
+    EXPECT_EQ(image.pixel(39, 29), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255));
+}
+
 TEST(BaseShape, DownArrowIsABlackTriangleWithItsApexDown)
 {
     std::unique_ptr<TBaseShape> arrow(CreateDownArrowShape(nullptr));

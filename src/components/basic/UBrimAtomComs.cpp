@@ -124,7 +124,7 @@ void TBaseShape::SetRadius(float AValue)
 {
     FRadius = AValue;
     if (FHasShape && FShapeType == SbRectangle)
-        SetRoundedRect();
+        BuildPath();
     Repaint();
 }
 
@@ -165,6 +165,7 @@ void TBaseShape::BuildPath()
         SetPathData(QLatin1String(EllipsePath));
         break;
     case SbRectangle:
+        // Square corners keep the unit square, which stretching fits to any size.
         if (FRadius != 0)
             SetRoundedRect();
         else

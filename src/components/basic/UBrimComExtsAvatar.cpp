@@ -166,8 +166,9 @@ void TBrimAvatarEx::SetAvatarBorderColor(TAlphaColor AValue)
     if (FAvatarBackgroundColor == AValue)
         return;
     FAvatarBackgroundColor = AValue;
-    // The other schemes have fixed colours.
-    if (FShape && FColorStyle == asNormal)
+    // Reaches the shape whatever the scheme: a stored page's own background
+    // shows as it was written.
+    if (FShape)
         FShape->SetBackgroundColor(AValue);
 }
 
@@ -310,7 +311,6 @@ void TBrimAvatarEx::XMLToProperty(pugi::xml_node AComNode)
     SetAvatarShapeStyle(
         TEnumHelper<TBrimAvatarShapeStyle>::StrToEnum(ReadPropString(QStringLiteral("avatarShapeStyle"))));
     SetAvatarBorderColor(static_cast<TAlphaColor>(ReadPropInt(QStringLiteral("avatarBackgroundColor"))));
-    ApplyColorStyle();
     TRange thickness;
     thickness.CopyFrom(FShape->Thickness());
     thickness.SetValue(ClampReadValue(ReadPropFloat(QStringLiteral("thickness")), kMinThickness, kMaxThickness, 2));

@@ -410,10 +410,7 @@ void TBrimChoiceGroupBase::RecalcLayout()
         return widest;
     };
     if (c <= 1) {
-        // An enlarged text widens the group rather than being cut; it never shrinks.
-        const qreal widest = widestIn(0);
-        if (widest > Width())
-            SetWidth(static_cast<float>(widest));
+        // One column spans the group as the user sized it, whatever the text.
         for (int row = 0; row < r; ++row)
             FGridBounds->SetCell(row, 0, static_cast<double>(Width()));
     } else {

@@ -206,6 +206,18 @@ void TBrimTextInput::DoSetIsAutoSize(bool AValue)
     ApplyAutoSizeModes(this, AValue);
 }
 
+// An input box neither turns nor takes another text colour.
+void TBrimTextInput::InitInteractiveCmdsSupported()
+{
+    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
+    cmds.InitVisibilityCmd();
+    cmds.InitMoveCmd();
+    cmds.InitScaleCmd();
+    cmds.InitResizeCmd();
+    cmds.InitSetColorCmd(GetColor());
+    cmds.InitSetTextCmd(FText);
+}
+
 void TBrimTextInput::Resize()
 {
     TBrimTextComponent::Resize();

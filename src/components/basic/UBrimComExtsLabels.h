@@ -87,6 +87,7 @@ protected:
     void DoSetIsAutoSize(bool AValue) override;
     void DrawCom(TCanvas &Canvas) override;
     void Resize() override;
+    void InitInteractiveCmdsSupported() override;
 
 private:
     std::unique_ptr<TRadiusObject> FRadiusObject;
