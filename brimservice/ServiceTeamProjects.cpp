@@ -478,12 +478,13 @@ bool TTeamProjectService::AddContributor(const QString &AProjectId, qint64 AAcco
 
 bool TTeamProjectService::TakesPartInProjects(TEnterpriseRole ARole)
 {
-    // The roles that may make projects may work on them; a guest holds no
-    // project rights, whatever project it was added to.
+    // The roles that may make projects may change them; a guest only looks
+    // at the projects it takes part in.
     return TEnterprisePermissionConfigManager::Default().HaveTeamPermission(ARole, soProjectCreate);
 }
 
-bool TTeamProjectService::Allowed(const TTeamProjectRow &AProject, qint64 AAccountId, TOperationName AOperation)
+bool TTeamProjectService::Allowed(const TTeamProjectRow &AProject, qint64 AAccountId, TOperationName AOperation,
+                                  bool AWrites)
 {
     const TEnterprisePermissionConfigManager &table = TEnterprisePermissionConfigManager::Default();
     // Every right on a team project comes through its team: who is no
@@ -493,8 +494,10 @@ bool TTeamProjectService::Allowed(const TTeamProjectRow &AProject, qint64 AAccou
         return false;
     if (table.HaveTeamPermission(m->Role, AOperation))
         return true;
-    // Contributors act within their team role.
-    if (!TakesPartInProjects(m->Role))
+    // Contributors act within their team role: a guest contributor reads
+    // the project (lists, downloads, checks and pulls it, sees its locks,
+    // revisions and contributors) and changes nothing.
+    if (AWrites && !TakesPartInProjects(m->Role))
         return false;
     if (AProject.OwnerId == AAccountId && table.HaveProjectPermission(prOwner, AOperation))
         return true;
@@ -641,10 +644,17 @@ TServiceResult TTeamProjectService::Answer(const QString &AEndpoint, const TServ
         {QStringLiteral("/coprojectsync/updateowner"), soProjectMemberChangeOwner},
         {QStringLiteral("/project/reviewnotify"), soProjectNotify},
     };
+    // What only reads the project; everything else changes it or acts in its name.
+    static const QSet<QString> reads = {
+        QStringLiteral("/coprojectsync/check"),         QStringLiteral("/coprojectsync/pull"),
+        QStringLiteral("/coprojectsync/hasnewerversion"), QStringLiteral("/coprojectsync/download"),
+        QStringLiteral("/coprojectlock/getlocks"),      QStringLiteral("/coprojectsync/revisions"),
+        QStringLiteral("/coprojectsync/contributors"),
+    };
     const auto op = operations.constFind(AEndpoint);
     if (op == operations.cend())
         return TServiceResult::Fail(scFailed, KTpNoProject);
-    if (!Allowed(*project, account->Id, op.value()))
+    if (!Allowed(*project, account->Id, op.value(), !reads.contains(AEndpoint)))
         return TServiceResult::Fail(scTeamRefused, KTpRefused);
 
     const QString pageIDs = ARequest.Value(QStringLiteral("pageIDs"));
@@ -1527,7 +1537,7 @@ TServiceResult TTeamProjectService::List(const TAccount &AAccount, const TClient
     QJsonArray list;
     for (const QString &id : ids) {
         const std::optional<TTeamProjectRow> p = Project(id);
-        if (p && Allowed(*p, AAccount.Id, soProjectOpen))
+        if (p && Allowed(*p, AAccount.Id, soProjectOpen, false))
             list.append(ProjectJson(*p, AAccount.Id, AClient));
     }
     return {scOk, QString(), list};

@@ -93,7 +93,8 @@ private:
     QString NewDownloadURL(const QString &AProjectId, const QByteArray &ABytes, const TClientInfo &AClient);
     bool AddContributor(const QString &AProjectId, qint64 AAccountId);
     bool IsContributor(const QString &AProjectId, qint64 AAccountId);
-    bool Allowed(const TTeamProjectRow &AProject, qint64 AAccountId, TOperationName AOperation);
+    // AWrites: the request changes the project (a guest of the team only reads).
+    bool Allowed(const TTeamProjectRow &AProject, qint64 AAccountId, TOperationName AOperation, bool AWrites);
     static bool TakesPartInProjects(TEnterpriseRole ARole);
     // Why the account may not change the page (another member holds its
     // lock); empty when it may.

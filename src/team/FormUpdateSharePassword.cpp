@@ -30,9 +30,7 @@ TFormUpdateSharePassword::TFormUpdateSharePassword(QWidget *AParent) : TFrm_Dial
     Lab_Pwd = new QLabel(ClientArea());
     Edt_Pwd = new QLineEdit(ClientArea());
     Edt_Pwd->setObjectName(QStringLiteral("Edt_Pwd"));
-    // One more than allowed, so that a pasted longer text is refused rather
-    // than silently cut.
-    Edt_Pwd->setMaxLength(51);
+    Edt_Pwd->setMaxLength(50);
     grid->addWidget(Lab_Name, 0, 0);
     grid->addWidget(Lab_ProjectTitle, 0, 1);
     grid->addWidget(Lab_Pwd, 1, 0);

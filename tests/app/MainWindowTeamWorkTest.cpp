@@ -793,6 +793,75 @@ TEST_F(TeamJoinedMemberTest, TheMemberLearnsWhyTheOwnerAddsThemAndRefusalsNameTh
     Window->CloseProject(false);
 }
 
+// A guest of the team whom the owner added to a project finds it in the team
+// project list, opens it from its row's Open button and sees it read-only.
+TEST_F(TeamJoinedMemberTest, AGuestOpensTheProjectItTakesPartInFromTheListReadOnly)
+{
+    const QString guest = QStringLiteral("listed.guest@brimlake.test");
+    const QString password = QStringLiteral("guest-secret-1");
+    ASSERT_TRUE(AppService().RegisterAccount(guest, password));
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(),
+                                      {AppService().LoginToken(guest, password)}));
+    EnsureSignedOut();
+    ASSERT_TRUE(EnsureSignedIn());
+    ShowWindow(1400, 900);
+    qint64 guestID = 0;
+    for (const QJsonValue &v : AppService().Call(QStringLiteral("/team/members"), {}, UHttpUtilsEx::Token())
+                                   .value(QStringLiteral("payload"))
+                                   .toArray())
+        if (v.toObject().value(QStringLiteral("email")).toString() == guest)
+            guestID = v.toObject().value(QStringLiteral("id")).toInteger();
+    ASSERT_GT(guestID, 0);
+    ASSERT_EQ(AppService()
+                  .Call(QStringLiteral("/team/setrole"),
+                        {{QStringLiteral("userID"), QString::number(guestID)}, {QStringLiteral("role"), "guest"}},
+                        UHttpUtilsEx::Token())
+                  .value(QStringLiteral("code"))
+                  .toInt(-1),
+              0);
+
+    // The owner's project, uploaded, with the guest as a contributor.
+    NewTeamProject(QStringLiteral("Viewed.bl"));
+    ASSERT_NE(NewPageFromPanel(), nullptr);
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    const int pages = int(Doc()->GetAllPages().size());
+    ASSERT_EQ(AppService()
+                  .Call(QStringLiteral("/coprojectsync/addcontributor"),
+                        {{QStringLiteral("id"), syncID}, {QStringLiteral("email"), guest}}, UHttpUtilsEx::Token())
+                  .value(QStringLiteral("code"))
+                  .toInt(-1),
+              0);
+    Window->CloseProject(false);
+
+    ASSERT_TRUE(SignInAs(guest, password));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TAccessManager::I().UserRole() == erGuest; }, KWait));
+    WithProjectList([&](TFormTeamProjectList *list) {
+        ASSERT_EQ(list->Lst_Project->count(), 1) << "the guest takes part in one project";
+        EXPECT_EQ(list->Row(0)->ProjectInfo()->ID(), syncID);
+        EXPECT_FALSE(list->Rect_Msg->isVisible());
+        QListWidget *rows = list->Lst_Project;
+        const QRect rect = rows->visualItemRect(list->Row(0));
+        brim::test::UserClick(rows->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(40, 20));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->SelectedRow() == list->Row(0); }, KWait));
+        QRect open;
+        for (const auto &part : list->Row(0)->ItemRender()->Parts(rect))
+            if (part.Name == QLatin1String("Btn_Download") && part.Enabled)
+                open = part.Rect;
+        ASSERT_FALSE(open.isEmpty()) << "the selected row shows an enabled Open button";
+        brim::test::UserClick(rows->viewport(), Qt::LeftButton, {}, open.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, KWait)) << "the project was not opened";
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SyncID() == syncID && Tree(); }, KWait));
+    EXPECT_EQ(Window->ProjectManager()->FileName(), TEnterpriseFileManager::I().GetFilePathBySyncID(syncID));
+    EXPECT_EQ(int(Doc()->GetAllPages().size()), pages);
+    EXPECT_EQ(Tree()->GetProjectStatus(), TProjectStatus::psReadonly);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ProjectPanel()->Btn_NewPage->isEnabled(); }, KWait))
+        << "the panel's New page button is off";
+    Window->CloseProject(false);
+}
+
 // ---------------------------------------------------------------- two members
 
 // The notes two programs leave each other in a shared folder: a step's name
@@ -826,6 +895,8 @@ private:
 };
 
 const QString KMemberEmail = QStringLiteral("second.member@brimlake.test");
+// A's account in both programs (B's program signs in with KMemberEmail).
+const QString KOwnerEmail = QStringLiteral("tester@brimlake.test");
 
 class TeamScenario : public TeamWindowFixture
 {
@@ -877,8 +948,28 @@ TEST_F(TeamScenario, DISABLED_SecondMemberProgram)
             ASSERT_TRUE(ClickReachable(dlg->Edt_JoinCode));
             QTest::keyClicks(dlg->Edt_JoinCode, link);
             ASSERT_TRUE(ClickReachable(dlg->Btn_Join));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsJoinTeamShown() && dlg->Lst_Members->count() == 2; }, KWait))
+            // The list holds A and B; A's team may hold members of earlier
+            // cases too, so the service says how many rows there are.
+            const auto shown = [&] {
+                QStringList emails;
+                for (int i = 0; i < dlg->Lst_Members->count(); ++i)
+                    emails << static_cast<TMemberListBoxItem *>(dlg->Lst_Members->item(i))->MemberInfo().FEmail;
+                return emails;
+            };
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const QStringList emails = shown();
+                    return !dlg->IsJoinTeamShown() && emails.contains(KMemberEmail)
+                           && emails.contains(KOwnerEmail);
+                },
+                KWait))
                 << LastMemberToast().toStdString();
+            const int members = int(AppService()
+                                        .Call(QStringLiteral("/team/members"), {}, UHttpUtilsEx::Token())
+                                        .value(QStringLiteral("payload"))
+                                        .toArray()
+                                        .size());
+            EXPECT_EQ(dlg->Lst_Members->count(), members) << shown().join(u',').toStdString();
             ClickReachable(dlg->Btn_Close);
         });
         ClickMainMenu(QStringLiteral("Act_EnterpriseMember"));

@@ -130,11 +130,12 @@ TEST_F(ServiceTeamProjectsTest, WhoMayActOnAProject)
          0},
         {"outsiders do not join a team project", &Owner, "/coprojectsync/addcontributor",
          {{"id", id}, {"emails", "out@p.test"}}, 1},
-        // A guest holds no project rights, contributor or not.
+        // A guest contributor reads the project and changes nothing.
         {"the guest contributor may not lock", &Guest, "/coprojectlock/lock", {{"id", id}, {"pageIDs", lockBody}}, 1010},
         {"nor publish", &Guest, "/coprojectsync/publish", {{"id", id}}, 1010},
         {"nor set the share password", &Guest, "/coprojectsync/setpassword", {{"id", id}, {"password", "x"}}, 1010},
-        {"nor download", &Guest, "/coprojectsync/download", {{"id", id}}, 1010},
+        {"but downloads it", &Guest, "/coprojectsync/download", {{"id", id}}, 0},
+        {"and sees its locks", &Guest, "/coprojectlock/getlocks", {{"id", id}}, 0},
         {"the member contributor locks a page", &Member, "/coprojectlock/lock", {{"id", id}, {"pageIDs", lockBody}}, 0},
         {"the owner does not take the member's page", &Owner, "/coprojectlock/lock",
          {{"id", id}, {"pageIDs", lockBody}}, 1},

@@ -266,6 +266,67 @@ TEST_F(TeamMembersTest, AFailedRoleChangeRestoresTheBoxAndSaysWhy)
     EXPECT_FALSE(window.ProgressVisible());
 }
 
+// With the filter on a group, a member moved to another group leaves the
+// list once the service has taken it; a refused move keeps the old group in
+// the row's box; removing the selected row leaves nothing selected.
+TEST_F(TeamMembersTest, GroupMovesFollowTheFilterAndARemovalLeavesNoSelection)
+{
+    ServeMembers({MembersTestJson(1, "owner", "owner"), MembersTestJson(2, "mia", "member", 1),
+                  MembersTestJson(3, "leo", "member", 1), MembersTestJson(4, "ada", "guest", 2)});
+    Server.OnEnvelope(QStringLiteral("/v6/group/getgroups"),
+                      QJsonArray{QJsonObject{{"id", 1}, {"name", "Design"}}, QJsonObject{{"id", 2}, {"name", "Sales"}}});
+    Server.OnEnvelope(QStringLiteral("/v6/user/setgroup"), QJsonValue(), 1010, QStringLiteral("Stay where you are."));
+    TFrm_EnterpriseMemberManager window;
+    window.show();
+    WaitLoaded(window, 2, Server);
+    ASSERT_EQ(Entries(window.Cmb_Group), (QStringList{"All groups", "Design", "Sales"}));
+    ASSERT_EQ(window.Lst_Members->count(), 4);
+    // The filter, picked with the keys: "Design" shows its two members.
+    window.Cmb_Group->setFocus();
+    QTest::keyClick(window.Cmb_Group, Qt::Key_Down);
+    ASSERT_EQ(window.Cmb_Group->currentText(), QStringLiteral("Design"));
+    ASSERT_EQ(window.Lst_Members->count(), 2);
+    EXPECT_GE(RowOf(window, 2), 0);
+    EXPECT_GE(RowOf(window, 3), 0);
+
+    // A refused move: the row stays, its box shows "Design" again.
+    ClickRow(window, RowOf(window, 2));
+    TMemberManagerRowWidget *w = window.RowWidget(RowOf(window, 2));
+    ASSERT_TRUE(w->StyleData(QStringLiteral("laygroup.visible")));
+    EXPECT_EQ(Entries(w->ComboGroup), (QStringList{"None", "Design", "Sales"}));
+    EXPECT_EQ(w->ComboGroup->currentText(), QStringLiteral("Design"));
+    QTest::keyClick(w->ComboGroup, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([] { return LastMemberToast() == QStringLiteral("Stay where you are."); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.ProgressVisible(); }, 60000));
+    ASSERT_GE(RowOf(window, 2), 0);
+    EXPECT_EQ(window.RowWidget(RowOf(window, 2))->ComboGroup->currentText(), QStringLiteral("Design"));
+    EXPECT_EQ(window.Row(RowOf(window, 2))->MemberInfo().FGroupInfo.FGroupID, 1);
+
+    // An accepted move to "Sales": the row leaves the "Design" list.
+    Server.OnEnvelope(QStringLiteral("/v6/user/setgroup"), QJsonValue());
+    w = window.RowWidget(RowOf(window, 2));
+    QTest::keyClick(w->ComboGroup, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RowOf(window, 2) < 0 && !window.ProgressVisible(); }, 60000));
+    EXPECT_EQ(window.Lst_Members->count(), 1);
+    QString moved;
+    for (const auto &part : Server.Last().Parts())
+        if (part.Name == "groupID")
+            moved = QString::fromUtf8(part.Body);
+    EXPECT_EQ(moved, QStringLiteral("2"));
+    EXPECT_TRUE(window.Lst_Members->selectedItems().isEmpty()) << "the selection did not pass to another member";
+    EXPECT_FALSE(window.Btn_Remove->isEnabled()) << "nothing left selected to delete";
+
+    // Removing the selected (last) row.
+    Server.OnEnvelope(QStringLiteral("/v6/team/removemember"), QJsonValue());
+    ClickRow(window, RowOf(window, 3));
+    ASSERT_TRUE(window.Btn_Remove->isEnabled());
+    brim::test::UserClick(window.Btn_Remove, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RowOf(window, 3) < 0 && !window.ProgressVisible(); }, 60000));
+    EXPECT_EQ(LastMemberToast(), QStringLiteral("Deleted successfully."));
+    EXPECT_TRUE(window.Lst_Members->selectedItems().isEmpty());
+    EXPECT_FALSE(window.Btn_Remove->isEnabled());
+}
+
 TEST_F(TeamMembersTest, ClosingDropsLateAnswers)
 {
     brim::test::TStandInReply held = ServiceStandIn::Envelope(0, {}, QJsonArray{MembersTestJson(1, "me", "owner")});
@@ -327,6 +388,35 @@ TEST_F(TeamMembersTest, TheCompanyDialogKeepsAName)
     EXPECT_EQ(info.FName, QStringLiteral("Beta Works Incorpo"));
     EXPECT_EQ(info.FHomePage, QStringLiteral("https://beta.test"));
     EXPECT_EQ(info.FPhone, QStringLiteral("555"));
+}
+
+// Leaving a name of blanks shows no callout (the text is not empty), yet
+// no way out takes it; with a name again, Escape closes with Cancel.
+TEST_F(TeamMembersTest, BlanksLeaveTheCompanyNameQuietlyButKeepTheDialogOpen)
+{
+    TFrm_EnterpriseCompanyInfoDlg dialog;
+    dialog.SetInfo({QStringLiteral("Acme"), QString(), QString()});
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 60000));
+    QLineEdit *name = dialog.Edt_CompanyName;
+    ASSERT_TRUE(name->hasFocus()) << "the name has the focus when shown";
+    EXPECT_EQ(name->selectedText(), QStringLiteral("Acme"));
+    QTest::keyClicks(name, QStringLiteral("   "));
+    EXPECT_FALSE(dialog.Btn_OK->isEnabled());
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_TRUE(dialog.Edt_Website->hasFocus());
+    EXPECT_EQ(TPromptMessage::Current(), nullptr) << "no callout for a name of blanks";
+    QTest::keyClick(dialog.Edt_Website, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_TRUE(TPromptMessage::Current());
+    EXPECT_EQ(TPromptMessage::Current()->TextLabel()->text(), QStringLiteral("Company name required."));
+    brim::test::UserClick(name, Qt::LeftButton);
+    QTest::keyClicks(name, QStringLiteral("Beta"));
+    EXPECT_EQ(TPromptMessage::Current(), nullptr) << "a name hides the callout";
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(mrCancel));
 }
 
 TEST_F(TeamMembersTest, ThePickerOffersOnlyNewMembersAndReturnsTheTickedLastFirst)

@@ -408,16 +408,21 @@ TEST_F(TeamProjectListTest, SharePasswordOfFiftyCharactersShowsInTheRow)
         auto &dlg = static_cast<TFormUpdateSharePassword &>(ADialog);
         dlg.ShowMessage = [&](const QString &AText) { Messages << AText; };
         EXPECT_EQ(dlg.Edt_Pwd->text(), QStringLiteral("pw"));
-        // A space anywhere is refused before any request.
-        dlg.Edt_Pwd->setText(QStringLiteral("a b"));
+        EXPECT_EQ(dlg.Edt_Pwd->selectedText(), QStringLiteral("pw")) << "the whole password is selected";
+        // A space anywhere is refused before any request, with the rule.
+        QTest::keyClicks(dlg.Edt_Pwd, QStringLiteral("a b"));
         brim::test::UserClick(dlg.Btn_Ok, Qt::LeftButton);
         EXPECT_NE(TPromptMessage::Current(), nullptr);
+        if (TPromptMessage::Current())
+            EXPECT_EQ(TPromptMessage::Current()->TextLabel()->text(),
+                      QStringLiteral("The password must contain no spaces and be at most 50 characters"));
         EXPECT_FALSE(Requests->Calls.join(QLatin1Char(' ')).contains(QStringLiteral("ChangeSharePassword")));
-        dlg.Edt_Pwd->setText(fifty + QLatin1Char('y'));
+        // The box takes no 51st character.
+        dlg.Edt_Pwd->setFocus();
+        dlg.Edt_Pwd->selectAll();
+        QTest::keyClicks(dlg.Edt_Pwd, fifty + QLatin1Char('y'));
+        EXPECT_EQ(dlg.Edt_Pwd->text(), fifty);
         QTest::keyClick(dlg.Edt_Pwd, Qt::Key_Return);
-        EXPECT_FALSE(Requests->Calls.join(QLatin1Char(' ')).contains(QStringLiteral("ChangeSharePassword")));
-        dlg.Edt_Pwd->setText(fifty);
-        brim::test::UserClick(dlg.Btn_Ok, Qt::LeftButton);
         return dlg.result();
     };
     ClickPart(0, "Btn_Setting");

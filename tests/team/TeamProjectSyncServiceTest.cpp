@@ -530,4 +530,144 @@ TEST_F(TeamProjectSyncServiceTest, OwnerAndAdminSyncOneProject)
     EXPECT_TRUE(outside.Info.PageLocalInfo.UpdatePages.isEmpty());
 }
 
+// A guest of the team reads the projects it takes part in and changes none;
+// a project it does not take part in stays out of its list.
+TEST_F(TeamProjectSyncServiceTest, AGuestContributorReadsTheProjectAndChangesNothing)
+{
+    TTpsClient a = NewClient(QStringLiteral("owner@guest.test"));
+    TTpsClient guest = NewClient(QStringLiteral("viewer@guest.test"));
+    TTpsClient other = NewClient(QStringLiteral("other@guest.test"));
+    ASSERT_TRUE(Service->MakeTeam(QStringLiteral("Guest team"), a.Email, {guest.Token, other.Token}));
+    for (const QJsonValue &v :
+         Service->Call(QStringLiteral("/team/members"), {}, a.Token).value(QStringLiteral("payload")).toArray())
+        for (TTpsClient *c : {&guest, &other})
+            if (v.toObject().value(QStringLiteral("email")).toString() == c->Email)
+                c->Id = v.toObject().value(QStringLiteral("id")).toInteger();
+    for (const TTpsClient *c : {&guest, &other})
+        ASSERT_EQ(Service->Call(QStringLiteral("/team/setrole"),
+                                {{QStringLiteral("userID"), QString::number(c->Id)}, {QStringLiteral("role"), "guest"}},
+                                a.Token)
+                      .value(QStringLiteral("code"))
+                      .toInt(-1),
+                  0);
+    TpsMakeProject(a.File);
+    ActAs(a);
+    QString projectId;
+    std::optional<TEnterpriseCallBackInfo> pushed;
+    FSync.Push(&FOwner, QStringLiteral("first"), a.File,
+               [&](const QString &AID, QBuffer *AStream, const TEnterpriseCallBackInfo &AInfo) {
+                   projectId = AID;
+                   if (AInfo.Code == 0)
+                       TpsApply(a.File, AStream, true);
+                   pushed = AInfo;
+               });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.has_value(); }, 60000));
+    ASSERT_EQ(pushed->Code, 0) << pushed->ServerMessage.toStdString();
+    std::optional<QString> added;
+    (new TSyncManager)->AddProjectContributor(
+        &FOwner, projectId, guest.Email, [&](const QString &AEmail) { added = AEmail; },
+        [&](const QString &AText) { added = QStringLiteral("failed: ") + AText; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.has_value(); }, 60000));
+    ASSERT_EQ(*added, guest.Email);
+
+    const auto listed = [&](const TTpsClient &AClient) {
+        ActAs(AClient);
+        std::optional<QStringList> ids;
+        (new TSyncManager)->LoadProjectInfoList(
+            &FOwner,
+            [&](std::vector<std::unique_ptr<TProjectInfo>> &AList) {
+                QStringList found;
+                for (const auto &p : AList)
+                    found << p->ID();
+                ids = found;
+            },
+            [&](const QString &AText) { ids = QStringList{QStringLiteral("failed: ") + AText}; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ids.has_value(); }, 60000));
+        return ids.value_or(QStringList());
+    };
+    EXPECT_EQ(listed(guest), QStringList{projectId}) << "the guest takes part in the project";
+    EXPECT_EQ(listed(other), QStringList()) << "a guest who does not take part sees nothing";
+
+    // Reading: the download, a check, the newer-version question, the
+    // revisions and the contributors.
+    ActAs(guest);
+    TProjectInfo info;
+    info.SetID(projectId);
+    QString url;
+    std::optional<QString> failure;
+    (new TSyncManager)->GetProjectDownloadURL(
+        &FOwner, guest.File, info, [&](const QString &AURL, const QString &) { url = AURL; },
+        [&](const QString &AText) { failure = AText; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !url.isEmpty() || failure; }, 60000));
+    ASSERT_FALSE(failure) << failure->toStdString();
+    QString saved;
+    (new TSyncManager)->DownladProject(
+        &FOwner, guest.File, url, [&](const QString &AFile) { saved = AFile; }, {},
+        [&](const QString &AText) { failure = AText; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty() || failure; }, 60000));
+    ASSERT_FALSE(failure) << failure->toStdString();
+    EXPECT_EQ(TpsEntries(guest.File).value(TpsBBX(KTpsPage[0])), QByteArray("<page>original 1</page>"));
+    EXPECT_EQ(Check(guest, projectId).Result.Code, 2) << "nothing changed on either side";
+    std::optional<bool> newer;
+    FSync.CheckNewVersion(&FOwner, projectId, 1,
+                          [&](bool AHasNewer, const TEnterpriseCallBackInfo &) { newer = AHasNewer; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newer.has_value(); }, 60000));
+    EXPECT_FALSE(*newer);
+    std::optional<int> revisions;
+    (new TSyncManager)->GetProjectHistoryVersion(
+        &FOwner, projectId, [&](const QList<TProjectHistoryVersionInfo> &AList) { revisions = int(AList.size()); },
+        [&](const QString &) { revisions = -1; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return revisions.has_value(); }, 60000));
+    EXPECT_EQ(*revisions, 1);
+    std::optional<int> contributors;
+    (new TSyncManager)->GetContributorsInfo(
+        &FOwner, projectId,
+        [&](const QList<TEnterpriseMemberInfo> *AList) { contributors = AList ? int(AList->size()) : 0; },
+        [&](const QString &) { contributors = -1; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contributors.has_value(); }, 60000));
+    EXPECT_EQ(*contributors, 2);
+
+    // Changing: a page lock, a merge of an edit, publishing, and every other
+    // request that changes the project or acts in its name.
+    EXPECT_EQ(Lock(guest, projectId, KTpsPage[0], true).Code, 1010);
+    TpsEdit(guest.File, 0, "<page>the guest's page 1</page>");
+    const TCheckResult edited = Check(guest, projectId);
+    ASSERT_EQ(edited.Result.Code, 0);
+    EXPECT_EQ(Sync(guest, projectId, edited.Info, true).Code, 1010);
+    TProjectInfo published;
+    published.SetID(projectId);
+    std::optional<QString> refused;
+    ActAs(guest);
+    (new TSyncManager)->PublishedProject(
+        &FOwner, &published, [&](TProjectInfo *) { refused = QString(); },
+        [&](const QString &AText, TProjectInfo *) { refused = AText; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.has_value(); }, 60000));
+    EXPECT_EQ(*refused, QStringLiteral("You don't have permission to do this in the team project."));
+    EXPECT_FALSE(published.IsPublished());
+    for (const char *path : {"/coprojectsync/unpublish", "/coprojectsync/config", "/coprojectsync/setpassword",
+                             "/coprojectsync/resetshareinfo", "/coprojectsync/remove", "/coprojectsync/addcontributor",
+                             "/coprojectsync/removecontributor", "/coprojectsync/updateowner",
+                             "/coprojectlock/freelock", "/coprojectlock/freeall", "/project/reviewnotify"})
+        EXPECT_EQ(Service
+                      ->Call(QLatin1String(path),
+                             {{QStringLiteral("id"), projectId}, {QStringLiteral("email"), other.Email},
+                              {QStringLiteral("emails"), other.Email}, {QStringLiteral("password"), "pw"},
+                              {QStringLiteral("userID"), QString::number(guest.Id)},
+                              {QStringLiteral("pageIDs"), KTpsPage[0]}, {QStringLiteral("content"), "c"}},
+                             guest.Token)
+                      .value(QStringLiteral("code"))
+                      .toInt(-1),
+                  1010)
+            << path;
+    // Nothing changed on the service: one revision, A's page, not published.
+    EXPECT_EQ(Service->Call(QStringLiteral("/coprojectsync/hasnewerversion"),
+                            {{QStringLiteral("id"), projectId}, {QStringLiteral("version"), "1"}}, a.Token)
+                  .value(QStringLiteral("payload"))
+                  .toObject()
+                  .value(QStringLiteral("hasNewerVersion"))
+                  .toBool(true),
+              false);
+    EXPECT_EQ(listed(guest), QStringList{projectId});
+}
+
 } // namespace

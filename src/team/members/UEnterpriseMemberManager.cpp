@@ -825,6 +825,7 @@ void TFrm_EnterpriseMemberManager::SetMemberInfo(const TEnterpriseMember &AMembe
 {
     const bool filtered = Cmb_Group->currentIndex() > 0;
     const qint64 filterId = Cmb_Group->currentData().toLongLong();
+    bool left = false;
     for (int i = Lst_Members->count() - 1; i >= 0; --i) {
         TMemberListBoxItem *row = Row(i);
         if (!row || row->MemberInfo().FID != AMember.FID)
@@ -833,11 +834,15 @@ void TFrm_EnterpriseMemberManager::SetMemberInfo(const TEnterpriseMember &AMembe
         row->setText(QString());
         if (TMemberManagerRowWidget *w = RowWidget(i))
             w->ShowMember(*row);
-        if (filtered && filterId != AMember.FGroupInfo.FGroupID)
+        if (filtered && filterId != AMember.FGroupInfo.FGroupID) {
             delete Lst_Members->takeItem(i);
+            left = true;
+        }
     }
-    // A row that left the filter takes the selection with it: Delete then
-    // has nothing to act on.
+    // A row that left the filter takes the selection with it: the list
+    // must not pass it on to a neighbour, which Delete would then remove.
+    if (left)
+        Lst_Members->clearSelection();
     UpdateRemoveButton();
 }
 
