@@ -1,7 +1,5 @@
 #include "options/UAppRuntimeOptions.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QList>
 #include <QPair>
 
@@ -51,10 +49,9 @@ bool TAppRuntimeOptions::IsTrue(const QString &name)
 
 QString TAppRuntimeOptions::AsJSON()
 {
-    QJsonObject o;
-    for (const auto &item : Bag().Items)
-        o.insert(item.first, QJsonValue::fromVariant(item.second));
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    // The class itself has no fields: its JSON form is an empty object and
+    // never shows what the bag holds.
+    return QStringLiteral("{}");
 }
 
 void TAppRuntimeOptions::Clear()

@@ -15,7 +15,7 @@ public:
     static void SetProperties(const QString &name, const QVariant &value);
     // True when the value under the name is the Boolean true.
     static bool IsTrue(const QString &name);
-    // The bag as JSON (names as first written).
+    // The class as JSON: an empty object, whatever the bag holds.
     static QString AsJSON();
     static void Clear();
 };

@@ -446,7 +446,7 @@ TEST(RuntimeOptionsTest, NamesIgnoreCaseAndAbsentNamesAreUnassigned)
     TAppRuntimeOptions::SetProperties(QStringLiteral("previewAppOS"), 1);
     EXPECT_FALSE(TAppRuntimeOptions::IsTrue(QStringLiteral("previewAppOS"))); // 1 is not the Boolean true
     EXPECT_EQ(TAppRuntimeOptions::GetProperties(QStringLiteral("PREVIEWAPPOS")).toInt(), 1);
-    EXPECT_EQ(TAppRuntimeOptions::AsJSON(), QStringLiteral("{\"ISFREEZEDWORKER\":false,\"previewAppOS\":1}"));
+    EXPECT_EQ(TAppRuntimeOptions::AsJSON(), QStringLiteral("{}")); // the class's own JSON, none of the bag
     TAppRuntimeOptions::Clear();
 }
 
