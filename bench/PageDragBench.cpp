@@ -158,14 +158,6 @@ void Drag(benchmark::State &AState, bool ADense)
         AState.SkipWithError("no component to drag");
         return;
     }
-    if (!ADense) {
-        worker->RootGroup()->SelNone(false);
-        worker->RootGroup()->AddComToSelItems(com);
-        worker->UpdateSelection(true);
-        worker->ScrollToSelFrame();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
     quint64 time = 1000;
     double cpuSum = 0, wallSum = 0, worstWall = 0;
     int steps = 0;
@@ -174,6 +166,15 @@ void Drag(benchmark::State &AState, bool ADense)
     // point to what lies below).
     if (TBrimComponent *top = worker->RootGroup()->GetTopZOrderCom(worker->Content()->LocalToAbsolute(grip), true))
         com = top;
+    // Selected first, as after the click that picks it out: the drag then
+    // moves it on both layouts.
+    worker->RootGroup()->SelNone(false);
+    worker->RootGroup()->AddComToSelItems(com);
+    worker->UpdateSelection(true);
+    if (!ADense)
+        worker->ScrollToSelFrame();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     const auto at = [&](const QPointF &AContent) {
         return view->mapFromScene(worker->Content()->LocalToAbsolute(AContent));
     };
