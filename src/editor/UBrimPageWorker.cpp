@@ -414,7 +414,7 @@ void TPageWorkerSizer::MouseMove(TShiftState Shift, float X, float Y)
                     started = true;
                 }
             }
-            if (!started && Y + p.y() < 5000 && X + p.x() < 5000) {
+            if (!started && this->Y() + p.y() < 5000 && this->X() + p.x() < 5000) {
                 FSizing = true;
                 SizeByPoint(p, false);
             }

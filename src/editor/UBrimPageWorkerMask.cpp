@@ -127,7 +127,7 @@ void TBrimPageWorker::RefreshScrollViewController(float X, float Y)
     FScrolViewController->SetIsShowVScrollBar(content->GetCanVertScroll());
     FScrolViewController->SetBoundRect(viewRect.normalized().adjusted(1, 1, -1, -1));
     const QRectF contentRect = FActiveGroup->AbsoluteRect();
-    FScrolViewController->SetContentSize(QSizeF(contentRect.width() + 2, contentRect.height() + 2));
+    FScrolViewController->SetContentSize(contentRect.size());
     if (!FScrolViewController->Visible())
         FActiveGroup->SetPosition(-content->GetScrollPos());
     FScrolViewController->SetVisible(true);

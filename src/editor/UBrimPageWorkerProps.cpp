@@ -434,8 +434,13 @@ void TBrimPageWorker::SetSelectedTextComponentFontStyle(TFontStyle AFontStyle)
             // The style stays; only its undo step is lost.
         }
     }
-    // The panel's style buttons, its weight box and the page's save state follow.
-    NotifyPropertiesChange(nullptr, {name, QStringLiteral("FontWeightStyle")}, true);
+    // An auto-size text grows or shrinks with the style: the frame and the
+    // panel's size fields follow, as do its style buttons, its weight box and
+    // the page's save state.
+    RefreshSelFrame();
+    NotifyPropertiesChange(nullptr,
+                           {name, QStringLiteral("FontWeightStyle"), QStringLiteral("Width"), QStringLiteral("Height")},
+                           true);
 }
 
 // ---------------------------------------------------------------- format painter

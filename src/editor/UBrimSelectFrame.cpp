@@ -4,6 +4,7 @@
 #include "components/core/UBrimCurveIntf.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
+#include "editor/UBrimCurvedLineAdjuster.h"
 #include "editor/UBrimGaper.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimRepeaterHander.h"
@@ -217,6 +218,10 @@ void TBrimSelectFrame::Refresh()
     SetHitTest(true);
     SetVisible(true);
     BringToFront();
+    // A shown curve adjuster takes every press over the page, the frame's too.
+    if (TControl *adjuster = FPageWorker->ArrowCurveAdjuster(); adjuster && adjuster->Visible()
+        && adjuster->ParentControl() == ParentControl())
+        adjuster->BringToFront();
     UpdatePaintMargin();
     Repaint();
     if (!FPageWorker->IsValueFromInspector()) {
@@ -824,6 +829,18 @@ void TBrimSelectFrame::ForgetSnapNeighbours()
 void TBrimSelectFrame::MoveStep(TShiftState Shift, float X, float Y)
 {
     using F = TShiftStateFlag;
+    // An arrow's text would stay behind at the old place while only the frame
+    // moves: it is hidden until the release.
+    bool hidden = false;
+    if (TBrimGroup *group = ActiveGroup())
+        for (TBrimComponent *c : group->SelItems())
+            if (auto *curve = dynamic_cast<IBrimCurveCom *>(c); curve && curve->IsDrawTextAllowed()) {
+                curve->SetIsDrawTextAllowed(false);
+                hidden = true;
+            }
+    if (hidden)
+        if (TControl *parent = FPageWorker->ParentControl())
+            parent->Repaint();
     QPointF target = CalcMoveTarget(Shift.testFlag(F::ssCtrl), X - static_cast<float>(FMouseDownPos.x()),
                                     Y - static_cast<float>(FMouseDownPos.y()), Width(), Height());
     if (Shift.testFlag(F::ssShift)) {
@@ -956,13 +973,10 @@ QPointF TBrimSelectFrame::CalcSizeTarget(bool ANoSnap, float X, float Y, float W
         const int S = params->SnapGridSize();
         const bool offX = IsOffGrid(Q.x(), S), offY = IsOffGrid(Q.y(), S);
         if (offX || offY) {
-            // Only the axis that is off the grid moves to a line: an axis on a
-            // line would otherwise jump a whole step.
+            // Off the grid on either axis, both axes go to a line.
             QPointF g = Q;
-            if (offX)
-                g.setX(IsRightSizingDirection() ? (std::trunc(Q.x() / S) + 1) * S : std::trunc(Q.x() / S) * S);
-            if (offY)
-                g.setY(IsBottomSizingDirection() ? (std::trunc(Q.y() / S) + 1) * S : std::trunc(Q.y() / S) * S);
+            g.setX(IsRightSizingDirection() ? (std::trunc(Q.x() / S) + 1) * S : std::trunc(Q.x() / S) * S);
+            g.setY(IsBottomSizingDirection() ? (std::trunc(Q.y() / S) + 1) * S : std::trunc(Q.y() / S) * S);
             G = g - pos;
         }
     }
@@ -1017,6 +1031,11 @@ void TBrimSelectFrame::MouseUp(TMouseButton Button, TShiftState Shift, float X, 
         for (TBrimComponent *c : sel)
             c->SetPosition(c->Position() + offset);
     }
+    // Texts hidden by the drag come back, also after a drag that ended where
+    // it started.
+    for (TBrimComponent *c : sel)
+        if (auto *curve = dynamic_cast<IBrimCurveCom *>(c); curve && !curve->IsDrawTextAllowed())
+            curve->SetIsDrawTextAllowed(true);
     if (FPageWorker->IsAutoScrolling())
         FPageWorker->StopAutoScroll();
     FPageWorker->HideSnapAlignlines();

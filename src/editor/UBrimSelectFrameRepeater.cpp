@@ -29,6 +29,10 @@ void TBrimSelectFrame::CreateRepeaterHandles()
                 r->AppendRow();
             else
                 r->AppendColumn();
+            // The panel shows the size the repeater grew to at once.
+            if (FPageWorker)
+                FPageWorker->NotifyPropertiesChange(nullptr, {QStringLiteral("Width"), QStringLiteral("Height")},
+                                                    false);
         }
     };
 }

@@ -174,6 +174,8 @@ TBrimTextInputer::TBrimTextInputer(QObject *AOwner) : QWidget(nullptr)
     FMemo->OnKeyDown = [this](int AKey, Qt::KeyboardModifiers AShift) { return InputerKeyDown(AKey, AShift); };
     FMemo->setVisible(false);
     FCurrentInputer = FEdit;
+    connect(FEdit, &QLineEdit::textChanged, this, [this] { GrowToText(); });
+    connect(FMemo, &QPlainTextEdit::textChanged, this, [this] { GrowToText(); });
     hide();
 }
 
@@ -221,6 +223,51 @@ void TBrimTextInputer::ChooseInputer()
         FCurrentInputer = FEdit;
     else
         FCurrentInputer = FMemo;
+}
+
+void TBrimTextInputer::GrowToText()
+{
+    if (!FGrowWithText || FPlace.isEmpty())
+        return;
+    const bool multi = FCurrentInputer == FMemo;
+    QWidget *inner = multi ? static_cast<QWidget *>(FMemo) : static_cast<QWidget *>(FEdit);
+    const QFontMetrics metrics(inner->font());
+    int textW = 0;
+    int lines = 0;
+    if (multi) {
+        for (const QString &line : FMemo->toPlainText().split(QLatin1Char('\n'))) {
+            textW = std::max(textW, metrics.horizontalAdvance(line));
+            ++lines;
+        }
+        textW += 2 * static_cast<int>(std::ceil(FMemo->document()->documentMargin())) + 2 * FMemo->frameWidth();
+    } else {
+        const QMargins m = FEdit->textMargins();
+        // The line edit's frame and its own inner padding on both sides.
+        textW = metrics.horizontalAdvance(FEdit->text()) + m.left() + m.right() + 12;
+    }
+    // Room for the cursor after the last character.
+    textW += metrics.averageCharWidth();
+    QRect place = FPlace;
+    place.setWidth(std::max(FPlace.width(), textW));
+    if (multi && !FMemo->lineWrapMode())
+        place.setHeight(std::max(FPlace.height(), lines * metrics.lineSpacing() + 2 * FMemo->frameWidth()
+                                                      + 2 * static_cast<int>(FMemo->document()->documentMargin())));
+    if (QWidget *form = TargetForm()) {
+        const QRect client = form->rect();
+        place.setWidth(std::min(place.width(), client.width()));
+        if (place.right() > client.right())
+            place.moveLeft(std::max(0, client.right() + 1 - place.width()));
+    }
+    if (place == geometry())
+        return;
+    inner->setGeometry(0, 0, place.width(), place.height());
+    setGeometry(place);
+    // The start of the text comes back into view.
+    if (!multi) {
+        const int cursor = FEdit->cursorPosition();
+        FEdit->setCursorPosition(0);
+        FEdit->setCursorPosition(cursor);
+    }
 }
 
 QWidget *TBrimTextInputer::TargetForm() const
@@ -290,6 +337,9 @@ void TBrimTextInputer::PopupInPlace(const QRectF &AArea, float AZoom)
     QWidget *inner = multi ? static_cast<QWidget *>(FMemo) : static_cast<QWidget *>(FEdit);
     inner->setGeometry(0, 0, place.width(), place.height());
     setGeometry(place);
+    FPlace = place;
+    FGrowWithText = FMaster->IsAutoSize();
+    GrowToText();
 
     show();
     FCurrentInputer->SetFocus();
@@ -304,6 +354,7 @@ void TBrimTextInputer::Popup(float X, float Y)
 {
     if (!FIMaster || !FMaster)
         return;
+    FGrowWithText = false;
     ResetLook();
     QWidget *form = TargetForm();
     if (form && parentWidget() != form)

@@ -122,6 +122,9 @@ private:
     bool InputerKeyDown(int AKey, Qt::KeyboardModifiers AShift);
     void MasterDestroyed();
     QWidget *TargetForm() const;
+    // Over an auto-size component the box widens with the typed text, as the
+    // component will, so that no part of the text scrolls out of sight.
+    void GrowToText();
 
     TEditInputer *FEdit = nullptr;
     TMemoInputer *FMemo = nullptr;
@@ -131,4 +134,6 @@ private:
     QString FOldText;
     TBrimPageWorker *FPageWorker = nullptr;
     QMetaObject::Connection FMasterConnection;
+    bool FGrowWithText = false;
+    QRect FPlace;
 };

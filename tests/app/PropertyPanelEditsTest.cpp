@@ -4,6 +4,14 @@
 // kind, an avatar, keyboard and pointy-button directions), a vertical tab
 // bar's direction, a rectangle's border thickness, and a table's text rows.
 #include "PropertyEditing.h"
+#include "components/basic/UBrimComContainers.h"
+#include "components/basic/UBrimComExtsArrow.h"
+#include "editor/UBrimCurvedLineAdjuster.h"
+#include "editor/UBrimSelectFrame.h"
+#include "editor/UBrimTextInputer.h"
+#include "editor/UScrollViewController.h"
+#include "navigation/UPageZoomer.h"
+#include <QPlainTextEdit>
 #include "components/core/UBrimComText.h"
 #include "platform/ShellLauncher.h"
 #include "app/UPreviewControllerIntf.h"
@@ -1048,6 +1056,208 @@ TEST_F(PropertyPanelEditsTest, ATypedTextSizeIsTakenAsTypedWithinItsRange)
         EXPECT_TRUE(QTest::qWaitFor([&] { return text->TextSize() == c.Size; }, 60000)) << "holds " << text->TextSize();
         EXPECT_EQ(size->currentText(), QString::number(c.Size));
     }
+}
+
+} // namespace
+
+// The helpers laid over the canvas, used with the mouse and the keys in the
+// main window: the scroll-view controller's size caption and its buttons, the
+// page sizer of a tall page, the handles of a line and the size shown after
+// a text changes its own width.
+namespace {
+
+class CanvasAidsTest : public brim::test::PropertyEditingFixture
+{
+protected:
+    bool Open(const char *APlatform, const QStringList &AExtra = {})
+    {
+        QStringList args{QStringLiteral("--platform"), QLatin1String(APlatform)};
+        args << AExtra;
+        return OpenNewProject(QStringLiteral("Aids%1.bl").arg(++Projects), args) != nullptr;
+    }
+    TBrimComponent *Add(const char *AType, QPointF APos)
+    {
+        TBrimComponent *c = W()->RootGroup()->CreateNewCom(QLatin1String(AType), APos, true, QString());
+        W()->RootGroup()->SelNone(true);
+        return c;
+    }
+    QPoint ViewPointOf(const QPointF &AAbsolute) const { return View()->mapFromScene(AAbsolute); }
+    QPoint CentreOf(TControl *AControl) const
+    {
+        return ViewPointOf(AControl->LocalToAbsolute(QPointF(AControl->Width() / 2, AControl->Height() / 2)));
+    }
+    QWidget *Port() const { return View()->viewport(); }
+    void Drag(QPoint AFrom, QPoint ATo, int ASteps = 4)
+    {
+        brim::test::UserPress(Port(), Qt::LeftButton, {}, AFrom);
+        for (int i = 1; i <= ASteps; ++i)
+            brim::test::UserMove(Port(), AFrom + (ATo - AFrom) * i / ASteps);
+        brim::test::UserRelease(Port(), Qt::LeftButton, {}, ATo);
+    }
+    // The number the panel's field of a size shows.
+    int Field(const char *AProp) const
+    {
+        auto *spin = qobject_cast<TVxSpinBox *>(RowEditor(QLatin1String(AProp)));
+        return spin ? int(spin->value()) : -1;
+    }
+
+    int Projects = 0;
+};
+
+// The caption reads the content's own size; the vertical plus and minus
+// buttons change its height by one unit a click and leave the width alone.
+TEST_F(CanvasAidsTest, TheScrollViewCaptionReadsTheContentSizeAndTheButtonsChangeOneSide)
+{
+    ASSERT_TRUE(Open("web"));
+    auto *view = dynamic_cast<TBrimScrollView *>(Add("ScrollView", QPointF(120, 100)));
+    ASSERT_NE(view, nullptr);
+    view->SetSize(300, 300);
+    TBrimScrollViewPanelContent *content = view->ContentGroup();
+    content->SetSize(300, 300);
+    TScrollViewController *ctl = W()->ScrollViewController();
+    ASSERT_NE(ctl, nullptr);
+    // A double click goes into the content, as far as the controller shows.
+    const QPoint at = CentreOf(view);
+    for (int i = 0; i < 2 && !ctl->Visible(); ++i) {
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, at);
+        brim::test::UserDClick(Port(), Qt::LeftButton, {}, at);
+        brim::test::UserRelease(Port(), Qt::LeftButton, {}, at);
+        static_cast<void>(QTest::qWaitFor([ctl] { return ctl->Visible(); }, 3000));
+    }
+    ASSERT_TRUE(ctl->Visible());
+    ASSERT_EQ(W()->ActiveGroup(), static_cast<TBrimGroup *>(content));
+    EXPECT_EQ(ctl->Info(), QStringLiteral("w : 300  h : 300"));
+
+    struct Step
+    {
+        TControl *Button;
+        const char *Caption;
+        QSizeF Size;
+    };
+    for (const Step &s : {Step{ctl->BottomBtn(), "w : 300  h : 301", {300, 301}},
+                          Step{ctl->TopBtn(), "w : 300  h : 300", {300, 300}}}) {
+        ASSERT_TRUE(s.Button->Visible());
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, CentreOf(s.Button));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ctl->Info() == QLatin1String(s.Caption); }, 60000))
+            << ctl->Info().toStdString() << " after " << s.Caption;
+        EXPECT_EQ(content->Size(), s.Size);
+    }
+}
+
+// A tall desktop page at 25 % is dragged by its bottom edge to 3,000 units,
+// past the half of the 5,000-unit bound.
+TEST_F(CanvasAidsTest, ThePageSizerOfATallPageDragsPastHalfTheBound)
+{
+    ASSERT_TRUE(Open("desktop", {QStringLiteral("--size"), QStringLiteral("1000x2400")}));
+    auto *box = Window->findChild<TPercentComboEdit *>(QStringLiteral("PercentComboEdit"));
+    ASSERT_NE(box, nullptr);
+    QLineEdit *boxText = box->findChild<QLineEdit *>();
+    ASSERT_NE(boxText, nullptr);
+    ASSERT_TRUE(TypeInto(boxText, QStringLiteral("25"), Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return std::lround(W()->ScaleValue() * 100) == 25; }, 60000));
+    ASSERT_EQ(W()->GetContentSize(), QSizeF(1000, 2400));
+
+    // The bottom margin of the page, below the content, is the sizer's edge.
+    const QPointF local(W()->Width() / 2, W()->Height() - 2);
+    ASSERT_TRUE(W()->IsInPageResizeZone(local));
+    const QPoint from = ViewPointOf(W()->LocalToAbsolute(local));
+    ASSERT_TRUE(Port()->rect().contains(from));
+    // 150 screen pixels at 25 % are 600 units.
+    Drag(from, from + QPoint(0, 150), 6);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return W()->GetContentSize().height() > 2500; }, 60000))
+        << "the page stopped at " << W()->GetContentSize().height();
+    // The bottom edge follows the pointer down by about 600 units.
+    EXPECT_GT(W()->GetContentSize().height(), 2800);
+    EXPECT_LT(W()->GetContentSize().height(), 3100);
+    EXPECT_EQ(W()->GetContentSize().width(), 1000);
+}
+
+// After "As straight line" is ticked or unticked in the panel, an end handle
+// of the line is dragged alone: the other end stays where it was.
+TEST_F(CanvasAidsTest, AfterTheStraightLineBoxAnEndHandleMovesOnlyThatEnd)
+{
+    ASSERT_TRUE(Open("web"));
+    auto *arrow = dynamic_cast<TBrimArrowBase *>(Add("Arrow", QPointF(200, 200)));
+    ASSERT_NE(arrow, nullptr);
+    TCurvedLineAdujster *adjuster = W()->ArrowCurveAdjuster();
+    ASSERT_NE(adjuster, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "box changed once" : "box changed back");
+        ASSERT_TRUE(ClickToSelect(arrow));
+        ASSERT_TRUE(QTest::qWaitFor([adjuster] { return adjuster->Visible(); }, 60000));
+        auto *box = qobject_cast<QCheckBox *>(RowEditor(QStringLiteral("IsCurved")));
+        ASSERT_NE(box, nullptr);
+        BringIntoView(box);
+        const bool was = arrow->IsCurved();
+        ASSERT_TRUE(ClickWhenReady(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arrow->IsCurved() != was; }, 60000));
+        ASSERT_TRUE(adjuster->Visible());
+
+        const QPointF start = arrow->LocalToAbsolute(arrow->StartPoint());
+        const QPointF end = arrow->LocalToAbsolute(arrow->EndPoint());
+        ASSERT_EQ(adjuster->GetEndAbsolutePoint(), end);
+        const QPoint from = ViewPointOf(end);
+        const QPoint to = from + QPoint(40, 30);
+        Drag(from, to);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return arrow->LocalToAbsolute(arrow->EndPoint()) != end; }, 60000))
+            << "the end handle moved the end";
+        EXPECT_EQ(arrow->LocalToAbsolute(arrow->StartPoint()), start) << "the start stayed";
+    }
+}
+
+// Ctrl+B widens an auto-size label: the frame and the W field follow.
+TEST_F(CanvasAidsTest, BoldOnAnAutoSizeLabelWidensItsFrameAndField)
+{
+    ASSERT_TRUE(Open("web"));
+    TBrimComponent *label = Add("Label", QPointF(100, 100));
+    ASSERT_NE(label, nullptr);
+    label->SetComponentPropValue(QStringLiteral("Text"), QStringLiteral("A label that grows when bold"));
+    ASSERT_TRUE(label->IsAutoSize());
+    ASSERT_TRUE(ClickToSelect(label));
+    const float before = label->Width();
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_B));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->Width() > before; }, 60000)) << "bold letters are wider";
+    EXPECT_EQ(W()->SelectFrame()->Width(), label->Width());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Field("Width") == std::lround(label->Width()); }, 60000))
+        << "the field shows " << Field("Width") << " for " << label->Width();
+}
+
+// Typing a long text in place into an auto-size label keeps all of it in
+// sight: the box grows with the text instead of scrolling its start away.
+TEST_F(CanvasAidsTest, TypingInPlaceIntoAnAutoSizeLabelKeepsTheStartInSight)
+{
+    ASSERT_TRUE(Open("web"));
+    TBrimComponent *label = Add("Label", QPointF(100, 100));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsAutoSize());
+    ASSERT_TRUE(ClickToSelect(label));
+    const QPoint at = CentreOf(label);
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, at);
+    brim::test::UserDClick(Port(), Qt::LeftButton, {}, at);
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, at);
+    TBrimTextInputer *inputer = W()->TextInputer();
+    ASSERT_TRUE(QTest::qWaitFor([inputer] { return inputer->IsShown(); }, 60000));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && inputer->isAncestorOf(editor));
+    const QString typed = QStringLiteral("Start of a much longer label text than before");
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(editor->font());
+    EXPECT_GE(editor->width(), metrics.horizontalAdvance(typed)) << "the box is as wide as the text";
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        EXPECT_EQ(line->text(), typed);
+        // With the cursor after the last letter, the text before it is not
+        // scrolled to the left of the box.
+        ASSERT_EQ(line->cursorPosition(), typed.size());
+        const QRect cursor = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_GE(cursor.center().x(), metrics.horizontalAdvance(typed)) << "the start is not scrolled away";
+        EXPECT_LE(cursor.right(), line->width());
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+        EXPECT_EQ(memo->toPlainText(), typed);
+        EXPECT_EQ(memo->horizontalScrollBar()->value(), 0) << "the start is not scrolled away";
+    }
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 } // namespace

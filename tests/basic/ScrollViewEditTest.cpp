@@ -49,7 +49,7 @@ TEST_F(ScrollViewEditTest, ControllerFollowsTheEditedContentAndScrollsIt)
     EXPECT_EQ(ctl->ParentControl(), area);
     const QPointF origin = area->AbsoluteToLocal(View->LocalToAbsolute(QPointF(0, 0)));
     EXPECT_EQ(ctl->BoundRect(), QRectF(origin + QPointF(1, 1), QSizeF(298, 198)));
-    EXPECT_EQ(ctl->ContentSize(), QSizeF(302, 602));
+    EXPECT_EQ(ctl->ContentSize(), QSizeF(300, 600));
     EXPECT_TRUE(ctl->VScrollBar()->Visible());
 
     ctl->SetVScrollValue(120);
@@ -68,8 +68,8 @@ TEST_F(ScrollViewEditTest, LengtheningTheContentResizesThePanel)
     TScrollViewController *ctl = Worker->ScrollViewController();
     ctl->ButtonDown(ctl->BottomBtn(), TMouseButton::mbLeft, TShiftStateFlag::ssCtrl);
     ctl->ButtonUp(false);
-    EXPECT_EQ(Content->Height(), 612);
-    EXPECT_EQ(ctl->ContentSize(), QSizeF(302, 612));
+    EXPECT_EQ(Content->Height(), 610);
+    EXPECT_EQ(ctl->ContentSize(), QSizeF(300, 610));
 }
 
 } // namespace

@@ -139,6 +139,29 @@ TEST_F(FrameTest, GridSnappedDragEndsOnAGridLine)
     EXPECT_EQ(Com("S1")->Position(), QPointF(20, 30));
 }
 
+// Showing the grid and snapping to it are two settings: the canvas draws
+// the grid by the one and a drag snaps by the other.
+TEST_F(FrameTest, TheGridIsDrawnAndSnappedToByTwoSeparateSettings)
+{
+    Build();
+    W->Params()->SetSnapGridSize(10);
+    struct Case
+    {
+        bool Show, Snap;
+        QPointF Expected; // S1 from (13, 30), dragged 8 to the right
+    };
+    for (const Case &c : {Case{true, false, {21, 30}}, Case{false, true, {20, 30}}, Case{true, true, {20, 30}}}) {
+        SCOPED_TRACE(std::string("show ") + (c.Show ? "on" : "off") + ", snap " + (c.Snap ? "on" : "off"));
+        Com("S1")->SetPosition(QPointF(13, 30));
+        Select({"S1"});
+        W->Params()->SetIsShowGrid(c.Show);
+        W->Params()->SetIsSnapToGrid(c.Snap);
+        EXPECT_EQ(W->ShellFrame()->IsShowGrid(), c.Show);
+        Drag({{40, 40}, {48, 40}});
+        EXPECT_EQ(Com("S1")->Position(), c.Expected);
+    }
+}
+
 TEST_F(FrameTest, MoveTargetIsRoundedHalvesToEvenUnlessCtrlIsHeld)
 {
     Build();
@@ -343,6 +366,33 @@ INSTANTIATE_TEST_SUITE_P(
                       // The opposite corner stays where it was.
                       TSizeDragCase{"left_top_proportional", G::GripLT, {-40, -4}, true, {60, 80, 120, 60}}),
     [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+
+// Sizing on the grid: once the pointer is off the grid on either axis, both
+// axes go to a grid line (up for a right or bottom grip, else down).
+TEST_F(FrameTest, SizingOffTheGridSnapsBothAxesToTheGrid)
+{
+    Build();
+    W->Params()->SetSnapGridSize(10);
+    W->Params()->SetIsSnapToGrid(true);
+    struct Case
+    {
+        const char *Name;
+        QPointF Delta; // from the right-bottom grip at (180, 140)
+        QRectF Expected;
+    };
+    for (const Case &c : {Case{"x_off_the_grid", {13, 10}, {100, 100, 100, 60}},
+                          Case{"y_off_the_grid", {10, 3}, {100, 100, 100, 50}},
+                          Case{"both_off_the_grid", {13, 3}, {100, 100, 100, 50}}}) {
+        SCOPED_TRACE(c.Name);
+        Com("S1")->SetPosition(QPointF(100, 100));
+        Com("S1")->SetSize(80, 40);
+        Select({"S1"});
+        const QPointF grip = F->Position() + F->GripCenter(G::GripRB);
+        ASSERT_EQ(grip, QPointF(180, 140));
+        Drag({grip, grip + c.Delta});
+        EXPECT_EQ(Com("S1")->BoundsRect(), c.Expected);
+    }
+}
 
 TEST_F(FrameTest, LeftGripDraggedPastTheRightEdgeStopsAtTheMinimumWidth)
 {

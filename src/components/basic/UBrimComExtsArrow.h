@@ -64,8 +64,8 @@ public:
     void SetArrowPointShowModes(TBrimArrowPointShowModes AValue);
     bool IsTextPosCenter() const { return FIsTextPosCenter; }
     void SetIsTextPosCenter(bool AValue);
-    bool IsDrawTextAllowed() const { return FIsDrawTextAllowed; }
-    void SetIsDrawTextAllowed(bool AValue);
+    bool IsDrawTextAllowed() const override { return FIsDrawTextAllowed; }
+    void SetIsDrawTextAllowed(bool AValue) override;
 
     // Local coordinates.
     const QPointF &ControlPoint() const { return FControlPoint; }

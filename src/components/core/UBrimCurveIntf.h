@@ -59,6 +59,10 @@ public:
     // own coordinates, and that outline's thickness.
     virtual QPainterPath GetSelectionPath() const = 0;
     virtual float GetSelectionStrokeThickness() const = 0;
+    // Whether the component draws its text; the selection frame turns it off
+    // while it carries the component to a new place.
+    virtual bool IsDrawTextAllowed() const = 0;
+    virtual void SetIsDrawTextAllowed(bool AValue) = 0;
 };
 
 // Editors opened over the page for one component (the graffiti editor).
