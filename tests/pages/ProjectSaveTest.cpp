@@ -135,7 +135,7 @@ TEST_F(ProjectFileTest, ImagePathsOfNestedComponentsOnPagesInFoldersResolveInOrd
 {
     const QString red = WritePicture(FTemp.filePath(QStringLiteral("red.png")), Qt::red);
     const QString blue = WritePicture(FTemp.filePath(QStringLiteral("blue.png")), Qt::blue);
-    const auto cached = [](const QString &APicture) {
+    const auto cached = [](const QString &APicture) -> QString {
         return TBrimDocument::ImageCacheDir() + u'/' + FileMD5(APicture) + QStringLiteral(".png");
     };
     auto doc = NewWebDocument();
@@ -167,7 +167,7 @@ TEST_F(ProjectFileTest, ImagePathsOfNestedComponentsOnPagesInFoldersResolveInOrd
     EXPECT_EQ(UrlTexts(deepAgain), (QStringList{cached(red), cached(blue), cached(red), QString()}));
     EXPECT_STREQ(deepAgain->AbstractPageDocument()->ControlsData().select_node(".//URLs").node().text().get(), "kept");
     for (const QString &picture : {red, blue})
-        EXPECT_TRUE(QFileInfo::exists(cached(picture))) << picture;
+        EXPECT_TRUE(QFileInfo::exists(cached(picture))) << picture.toStdString();
 }
 
 TEST_F(ProjectFileTest, OldCacheFilesAreExtractedAgain)
