@@ -303,6 +303,7 @@ TEST_F(MainWindowLinkDragTest, APageOpensWithoutInputStatesAndThePointerStillSho
 {
     Button->LinkList()->Items[0]->SetTargetPageID(Second->ID());
     const QString id = Button->ID();
+    const QString secondID = Second->ID();
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(Window->InsertComFromLibrary(QStringLiteral("Button"), false, 300, 120 + 80 * i), nullptr);
     ASSERT_TRUE(Window->ProjectManager()->Save());
@@ -314,7 +315,7 @@ TEST_F(MainWindowLinkDragTest, APageOpensWithoutInputStatesAndThePointerStillSho
     Display = Window->ProjectManager()->Display();
     TBrimAbstractPage *home = nullptr;
     for (TBrimAbstractPage *p : Window->ProjectManager()->Document()->GetAllPages())
-        if (p->ID() != Second->ID())
+        if (p->ID() != secondID)
             home = p;
     ASSERT_NE(home, nullptr);
     Display->OpenPage(static_cast<TBrimPage *>(home));
