@@ -3,6 +3,7 @@
 // children and 900 top-level components beside them (2,000 in all). The
 // environment variable BRIM_BENCH_COMPONENTS scales the page to another
 // total (rounded to a multiple of 20), keeping the same proportions.
+#include <QLatin1String>
 #include <QString>
 #include <pugixml.hpp>
 
@@ -52,6 +53,27 @@ inline void FillControls(pugi::xml_node controls, bool AWithProps)
     }
     for (int i = 0; i < PlainCount(); ++i)
         AddControl(controls, QStringLiteral("C%1").arg(i), i % 2 ? "Shape" : "Label", z++, AWithProps);
+}
+
+// Every top-level component moved to a place inside 1,100 x 850 (the groups'
+// children keep their places inside their group), scattered the same way
+// on every run: the "dense" page, all of it in view.
+inline void MakeDense(pugi::xml_node AControls)
+{
+    quint32 seed = 12345;
+    const auto next = [&seed](int AMax) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(AMax));
+    };
+    for (pugi::xml_node c : AControls.children("control")) {
+        const int w = c.attribute("w").as_int();
+        const int h = c.attribute("h").as_int();
+        const bool group = QLatin1String(c.attribute("controlTypeID").value()) == QLatin1String("__group__");
+        // A group spans its children's row.
+        const int span = group ? 960 : w;
+        c.attribute("x") = next(std::max(1, 1100 - span));
+        c.attribute("y") = next(850 - h);
+    }
 }
 
 } // namespace benchpage

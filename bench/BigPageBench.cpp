@@ -55,10 +55,12 @@ using namespace benchpage;
 QTemporaryDir *GFolder = nullptr;
 
 // A project of one page holding the generated components; APlatform web
-// (1,000 x 5,000) or desktop (with the device shell the render draws).
-QString ProjectFile(TBrimPlatform APlatform)
+// (1,000 x 5,000) or desktop (with the device shell the render draws);
+// ADense puts them all in view (see MakeDense).
+QString ProjectFile(TBrimPlatform APlatform, bool ADense = false)
 {
-    const QString name = APlatform == MtWeb ? QStringLiteral("web.bl") : QStringLiteral("desktop.bl");
+    const QString name = APlatform == MtWeb ? (ADense ? QStringLiteral("web-dense.bl") : QStringLiteral("web.bl"))
+                                            : QStringLiteral("desktop.bl");
     const QString path = GFolder->filePath(name);
     if (QFile::exists(path))
         return path;
@@ -71,6 +73,8 @@ QString ProjectFile(TBrimPlatform APlatform)
     TBrimPage *page = doc.AddPage(doc.MainModule(), QStringLiteral("Page"));
     page->SetIsLastOpen(true);
     FillControls(page->PageDocument()->ControlsData(), false);
+    if (ADense)
+        MakeDense(page->PageDocument()->ControlsData());
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     doc.Write(buffer, true, true);
@@ -97,9 +101,11 @@ void Skip(benchmark::State &AState, const char *AWhy)
 // The window: open the project (page shown and the view painted), then close
 // it. The outline's rows are built on the turn after the open; the open ends
 // with the first paint of the page area, the rows are in before the close.
-void BM_WindowOpenPaintClose(benchmark::State &state)
+// The close draws the recent-project thumbnail of the page (the file is
+// unchanged), as quitting with the project open does.
+void WindowOpenPaintClose(benchmark::State &state, bool ADense)
 {
-    const QString file = ProjectFile(MtWeb);
+    const QString file = ProjectFile(MtWeb, ADense);
     auto window = std::make_unique<TFrm_Main>();
     window->resize(1600, 1000);
     window->show();
@@ -151,6 +157,9 @@ void BM_WindowOpenPaintClose(benchmark::State &state)
     state.counters["close_cpu_ms"] = benchmark::Counter(closeCpuSum, benchmark::Counter::kAvgIterations);
     state.counters["kB_per_com"] = perComKB;
 }
+
+void BM_WindowOpenPaintClose(benchmark::State &state) { WindowOpenPaintClose(state, false); }
+void BM_WindowOpenPaintCloseDense(benchmark::State &state) { WindowOpenPaintClose(state, true); }
 
 // brimtool render: the file read and opened, the page shown in a worker,
 // drawn with its shell on its background and written as PNG, the worker freed.
@@ -239,6 +248,7 @@ void BM_ImageExportOnePage(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_WindowOpenPaintClose)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowOpenPaintCloseDense)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ToolRenderWeb)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ToolRenderDesktop)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImageExportOnePage)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);

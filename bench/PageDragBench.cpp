@@ -53,27 +53,6 @@ QTemporaryDir *GFolder = nullptr;
 
 constexpr int Steps = 50;
 
-// Every top-level component moved to a place inside 1,100 x 850 (the groups'
-// children keep their places inside their group), scattered the same way
-// on every run.
-void MakeDense(pugi::xml_node AControls)
-{
-    quint32 seed = 12345;
-    const auto next = [&seed](int AMax) {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 8) % quint32(AMax));
-    };
-    for (pugi::xml_node c : AControls.children("control")) {
-        const int w = c.attribute("w").as_int();
-        const int h = c.attribute("h").as_int();
-        const bool group = QLatin1String(c.attribute("controlTypeID").value()) == QLatin1String("__group__");
-        // A group spans its children's row.
-        const int span = group ? 960 : w;
-        c.attribute("x") = next(std::max(1, 1100 - span));
-        c.attribute("y") = next(850 - h);
-    }
-}
-
 QString ProjectFile(bool ADense)
 {
     const QString path = GFolder->filePath(ADense ? QStringLiteral("dense.bl") : QStringLiteral("spread.bl"));

@@ -789,6 +789,7 @@ private:
     void CreateLinkDragManager();
     void FreeLinkDragManager();
     void HookComLinkEvents(class TBrimComponent *ACom);
+    void WirePageLinkHandlers(class TBrimRootGroup *ARoot);
     // A page link activated in the preview.
     void OnComTriggerLink(class TBrimComponent *ACom, class TBrimLink *ALink);
     void UpdateLinkDragHostPanels();

@@ -12,6 +12,7 @@
 #include "components/basic/UBrimPopupPanel.h"
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimGroup.h"
+#include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/tools/UBrimLinkDragManager.h"
@@ -193,34 +194,43 @@ void TFrm_Main::HideLinkTargetIndicator()
         FLinkDragManager->HideLinkTargetIndicator();
 }
 
-void TFrm_Main::HookComLinkEvents(TBrimComponent *ACom)
+void TFrm_Main::WirePageLinkHandlers(TBrimRootGroup *ARoot)
 {
-    if (!ACom)
+    if (!ARoot)
         return;
-    TBrimComInputState &state = ACom->InputState();
+    // One set for the whole page: a component makes its input state only
+    // when it first needs one.
     QPointer<TFrm_Main> self(this);
-    state.OnComLinkEnter = [self](TBrimComponent *ASender, const TTriggerRecord &ATrigger) {
+    TBrimComLinkHandlers &h = ARoot->LinkHandlers;
+    h.OnComLinkEnter = [self](TBrimComponent *ASender, const TTriggerRecord &ATrigger) {
         if (self)
             self->OnComLinkEnter(ASender, ATrigger);
     };
-    state.OnComLinkLeave = [self](TBrimComponent *, const TTriggerRecord &) {
+    h.OnComLinkLeave = [self](TBrimComponent *, const TTriggerRecord &) {
         if (self)
             self->OnComLinkLeave();
     };
-    state.OnTriggerLinkEvent = [self](TBrimComponent *ASender, TBrimLink *ALink) {
+    h.OnTriggerLinkEvent = [self](TBrimComponent *ASender, TBrimLink *ALink) {
         if (self)
             self->OnComTriggerLink(ASender, ALink);
     };
-    state.OnTriggerExternalLinkEvent = [self](TBrimComponent *ASender) {
+    h.OnTriggerExternalLinkEvent = [self](TBrimComponent *ASender) {
         if (self)
             self->OnComExternalLink(ASender);
     };
-    if (auto *popup = dynamic_cast<TBrimPopupPanelBase *>(ACom))
-        popup->OnInteractiveParamChanged = [self](TBrimComponent *ASender, const QString &ACommandName,
-                                                  const QString &AParamName, const QVariant &AValue) {
-            if (self && self->FPageWorker)
-                self->FPageWorker->UpdateComInteractiveCmdParam(ASender, ACommandName, AParamName, AValue);
-        };
+}
+
+void TFrm_Main::HookComLinkEvents(TBrimComponent *ACom)
+{
+    auto *popup = dynamic_cast<TBrimPopupPanelBase *>(ACom);
+    if (!popup)
+        return;
+    QPointer<TFrm_Main> self(this);
+    popup->OnInteractiveParamChanged = [self](TBrimComponent *ASender, const QString &ACommandName,
+                                              const QString &AParamName, const QVariant &AValue) {
+        if (self && self->FPageWorker)
+            self->FPageWorker->UpdateComInteractiveCmdParam(ASender, ACommandName, AParamName, AValue);
+    };
 }
 
 void TFrm_Main::OnComTriggerLink(TBrimComponent *ACom, TBrimLink *ALink)

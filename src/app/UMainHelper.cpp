@@ -117,6 +117,7 @@ void TFrm_Main::WirePageWorker()
             OnTextInputerVisibleChange(AVisible);
         };
     WireActiveGroup(w->RootGroup());
+    WirePageLinkHandlers(w->RootGroup());
     WireAssistToolbar();
     WireScrollClipManager();
 }

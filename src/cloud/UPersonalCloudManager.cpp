@@ -234,7 +234,10 @@ bool TCloudProjectSyncManager::ValidateLimit()
         }
         return false;
     }
-    if (FPageWorker)
+    // The shown page's components go into the document for a save that may
+    // follow. Opening saves only a document that is already modified: an
+    // untouched one is not written out again just to be checked.
+    if (FPageWorker && (FSyncTrigger != stOpen || FProjectManager->CanSave()))
         FPageWorker->SavePageComsData(true);
     bool answer = true;
     if (FProjectManager->FileName().isEmpty() || FProjectManager->CanSaveAs()) {

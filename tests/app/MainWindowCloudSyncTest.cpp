@@ -27,6 +27,7 @@
 #include "talvik/TalvikHttpUtils.h"
 
 #include <QAbstractScrollArea>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <sstream>
 
 namespace brim::test {
 namespace {
@@ -346,6 +349,47 @@ TEST_F(MainWindowCloudSyncTest, OpeningHashesTheFileOnlyWhenTheCloudHoldsTheProj
     EXPECT_EQ(comparisons(), start + 2) << "an uploaded project is compared on opening";
     EXPECT_EQ(Dialogs, 1);
     EXPECT_EQ(Sync()->ProjectState(), cpsFinish);
+}
+
+// Opening compares the file as stored: the shown page is not written into the
+// document again for it (an attribute the components do not keep survives),
+// and a file changed since the upload is still found to have changes to send.
+TEST_F(MainWindowCloudSyncTest, OpeningComparesTheStoredFileWithoutWritingTheShownPageAgain)
+{
+    const auto comparisons = [] { return AppService().Log().count("/sync/preSync "); };
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(OpenUploadedProject(QStringLiteral("K/Kept.bl"), "open-kept", file));
+    const QString entry = Window->PageWorker()->CurrentPage()->GetPath();
+    ASSERT_TRUE(Window->CloseProject(true));
+    {
+        TBrimZipFile zip;
+        zip.Open(ReadFile(file), true);
+        pugi::xml_document page;
+        const QByteArray stored = zip.Read(entry);
+        ASSERT_TRUE(page.load_buffer(stored.constData(), size_t(stored.size())));
+        pugi::xml_node control = page.document_element().child("controls").append_child("control");
+        for (const auto &[name, value] : {std::pair{"controlID", "Kept1"}, {"controlTypeID", "Button"}, {"x", "10"},
+                                          {"y", "10"}, {"w", "80"}, {"h", "30"}, {"zOrder", "0"}, {"keptNote", "1"}})
+            control.append_attribute(name) = value;
+        std::ostringstream text;
+        page.save(text);
+        zip.Write(entry, QByteArray::fromStdString(text.str()));
+        ASSERT_TRUE(WriteFile(file, zip.Close()));
+    }
+    const qsizetype before = comparisons();
+    const int dialogs = Dialogs;
+    Open(file);
+    EXPECT_EQ(comparisons(), before + 1) << "the file was compared";
+    EXPECT_EQ(Dialogs, dialogs) << "changes to send are left to the user on opening";
+    EXPECT_EQ(Sync()->ProjectState(), cpsModify);
+    TBrimPage *shown = Window->PageWorker()->CurrentPage();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(Window->PageWorker()->RootGroup()->GetComByID(QStringLiteral("Kept1"), true), nullptr);
+    EXPECT_FALSE(Window->ProjectManager()->Document()->IsModified());
+    QBuffer held;
+    held.open(QIODevice::ReadWrite);
+    shown->PageDocument()->SaveToStream(held);
+    EXPECT_TRUE(held.data().contains("keptNote=\"1\"")) << "the shown page was written again on opening";
 }
 
 TEST_F(MainWindowCloudSyncTest, ClosingALinkedChangedProjectSyncsFirst)

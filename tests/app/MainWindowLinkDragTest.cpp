@@ -118,10 +118,10 @@ protected:
         TTriggerRecord trigger;
         trigger.Link = Button->LinkList()->Items[0];
         trigger.Entry = Button->EntryList()->Items[0];
-        ASSERT_TRUE(Button->InputState().OnComLinkEnter) << "the window hooks every component";
-        Button->InputState().OnComLinkEnter(Button, trigger);
+        ASSERT_TRUE(Button->LinkEnterHandler()) << "the window hooks every component";
+        Button->LinkEnterHandler()(Button, trigger);
     }
-    void LeaveButton() { Button->InputState().OnComLinkLeave(Button, TTriggerRecord()); }
+    void LeaveButton() { Button->LinkLeaveHandler()(Button, TTriggerRecord()); }
     // Pixels of the link flag's red in the corner of the button where the
     // flag stands, as the view shows it.
     int LinkFlagPixels() const
@@ -294,6 +294,50 @@ TEST_F(MainWindowLinkDragTest, RestingOnALinkedComponentShowsWhereItLeadsWhileTh
         LeaveButton();
         EXPECT_FALSE(Window->LinkDragManager()->IsLinkTargetIndicatorShown());
     }
+}
+
+// The window's link handlers reach every component of the page without each
+// holding an input state: a page opens without them, and the pointer resting
+// on a linked component still shows where it leads.
+TEST_F(MainWindowLinkDragTest, APageOpensWithoutInputStatesAndThePointerStillShowsWhereALinkLeads)
+{
+    Button->LinkList()->Items[0]->SetTargetPageID(Second->ID());
+    const QString id = Button->ID();
+    const QString secondID = Second->ID();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(Window->InsertComFromLibrary(QStringLiteral("Button"), false, 300, 120 + 80 * i), nullptr);
+    ASSERT_TRUE(Window->ProjectManager()->Save());
+    const QString file = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(Window->CloseProject(false));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    W = Window->PageWorker();
+    ASSERT_NE(W, nullptr);
+    Display = Window->ProjectManager()->Display();
+    TBrimAbstractPage *home = nullptr;
+    for (TBrimAbstractPage *p : Window->ProjectManager()->Document()->GetAllPages())
+        if (p->ID() != secondID)
+            home = p;
+    ASSERT_NE(home, nullptr);
+    Display->OpenPage(static_cast<TBrimPage *>(home));
+    BRIM_WAIT_TRUE(W->CurrentPage() == home && W->RootGroup()->GetComByID(id, true), 60000);
+    Button = W->RootGroup()->GetComByID(id, true);
+    const auto withState = [this] {
+        int n = 0;
+        for (TBrimComponent *c : W->RootGroup()->Items())
+            n += c->HasInputState();
+        return n;
+    };
+    ASSERT_EQ(W->RootGroup()->Items().size(), 4);
+    EXPECT_EQ(withState(), 0) << "opening the page made input states";
+
+    Window->SetRightPanelHidden(false);
+    Window->SwitchFuncPanel(0);
+    const QPoint over = View()->mapFromScene(Button->LocalToAbsolute(QPointF(Button->Width() / 2, Button->Height() / 2)));
+    QTest::mouseMove(View()->viewport(), over + QPoint(0, -1));
+    QTest::mouseMove(View()->viewport(), over);
+    BRIM_WAIT_TRUE(PageArrowShown(), 60000);
+    EXPECT_TRUE(Button->HasInputState());
+    EXPECT_EQ(withState(), 1) << "only the component under the pointer needed one";
 }
 
 TEST_F(MainWindowLinkDragTest, LinkFlagButtonZoomAndClosingTheProjectHideTheArrows)

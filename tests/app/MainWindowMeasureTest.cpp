@@ -265,16 +265,16 @@ TEST_F(MainWindowMeasureTest, CtrlOverAComponentShowsPageEdgesAndKeepsLinkArrows
 
     TTriggerRecord trigger;
     trigger.Link = button->LinkList()->Items[0];
-    ASSERT_TRUE(button->InputState().OnComLinkEnter);
-    button->InputState().OnComLinkEnter(button, trigger);
+    ASSERT_TRUE(button->LinkEnterHandler());
+    button->LinkEnterHandler()(button, trigger);
     EXPECT_FALSE(Window->LinkDragManager()->IsLinkTargetIndicatorShown()) << "no arrows while Ctrl measures";
 
     QTest::keyRelease(KeyTarget(), Qt::Key_Control);
     EXPECT_FALSE(Measure()->IsShowing());
     EXPECT_FALSE(Window->IsMeasureUnderWay());
-    button->InputState().OnComLinkEnter(button, trigger);
+    button->LinkEnterHandler()(button, trigger);
     EXPECT_TRUE(Window->LinkDragManager()->IsLinkTargetIndicatorShown());
-    button->InputState().OnComLinkLeave(button, TTriggerRecord());
+    button->LinkLeaveHandler()(button, TTriggerRecord());
 }
 
 TEST_F(MainWindowMeasureTest, DraggingOnePixelShowsNothingTwoDoAndAltCtrlOrTheWheelClear)

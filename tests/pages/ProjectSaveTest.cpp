@@ -131,6 +131,45 @@ TEST_F(ProjectFileTest, ImageKeysAndUrlsCannotReachOutside)
         EXPECT_FALSE(IsValidImageKey(QString::fromLatin1(bad))) << bad;
 }
 
+TEST_F(ProjectFileTest, ImagePathsOfNestedComponentsOnPagesInFoldersResolveInOrder)
+{
+    const QString red = WritePicture(FTemp.filePath(QStringLiteral("red.png")), Qt::red);
+    const QString blue = WritePicture(FTemp.filePath(QStringLiteral("blue.png")), Qt::blue);
+    const auto cached = [](const QString &APicture) -> QString {
+        return TBrimDocument::ImageCacheDir() + u'/' + FileMD5(APicture) + QStringLiteral(".png");
+    };
+    auto doc = NewWebDocument();
+    TBrimModule *inner = doc->AddModule(doc->AddModule(doc->MainModule(), QStringLiteral("Folder")),
+                                        QStringLiteral("Inner"));
+    TBrimPage *top = doc->AddPage(doc->MainModule(), QStringLiteral("Top"));
+    TBrimPage *deep = doc->AddPage(inner, QStringLiteral("Deep"));
+    AddImageControl(top, QStringLiteral("t"), blue);
+    // Pictures inside groups inside groups, one at the top level after them,
+    // an element only named like a picture's and a key the project lacks.
+    pugi::xml_node controls = deep->PageDocument()->ControlsData();
+    pugi::xml_node group = controls.append_child("control");
+    group.append_attribute("controlID") = "g";
+    pugi::xml_node items = group.append_child("controls");
+    pugi::xml_node first = items.append_child("control");
+    first.append_child("URL").text() = red.toUtf8().constData();
+    first.append_child("URLs").text() = "kept";
+    pugi::xml_node inside = items.append_child("control").append_child("controls").append_child("control");
+    inside.append_child("URL").text() = blue.toUtf8().constData();
+    AddImageControl(deep, QStringLiteral("after"), red);
+    AddImageControl(deep, QStringLiteral("lost"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF.png"));
+
+    const QByteArray bytes = WriteFull(*doc);
+    for (const QString &picture : {red, blue})
+        QFile::remove(cached(picture));
+    auto reopened = OpenBytes(bytes);
+    EXPECT_EQ(UrlTexts(reopened->FindPageByID(top->ID())), QStringList{cached(blue)});
+    TBrimAbstractPage *deepAgain = reopened->FindPageByID(deep->ID());
+    EXPECT_EQ(UrlTexts(deepAgain), (QStringList{cached(red), cached(blue), cached(red), QString()}));
+    EXPECT_STREQ(deepAgain->AbstractPageDocument()->ControlsData().select_node(".//URLs").node().text().get(), "kept");
+    for (const QString &picture : {red, blue})
+        EXPECT_TRUE(QFileInfo::exists(cached(picture))) << picture.toStdString();
+}
+
 TEST_F(ProjectFileTest, OldCacheFilesAreExtractedAgain)
 {
     const QString picture = WritePicture(FTemp.filePath(QStringLiteral("p.png")), Qt::green);

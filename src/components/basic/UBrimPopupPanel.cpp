@@ -817,7 +817,7 @@ void TBrimPopupPanelBase::HandleRootMouseDown(const QPointF &AAbsolute)
                 UnhookMouseDown();
                 UnhookMouseUp();
             }
-            if (const TComLinkEvent &ev = hit->InputState().OnTriggerLinkEvent)
+            if (const TComLinkEvent &ev = hit->TriggerLinkHandler())
                 ev(hit, link);
             return;
         }

@@ -125,7 +125,7 @@ void TBrimTimer::Fire()
         link->AnimateDuration = links->AnimateDuration();
         link->AnimateAutoDelay = links->AnimateAutoDelay();
         if (!link->TargetPageID().isEmpty()) {
-            if (const TComLinkEvent &ev = InputState().OnTriggerLinkEvent)
+            if (const TComLinkEvent &ev = TriggerLinkHandler())
                 ev(this, link);
             return;
         }

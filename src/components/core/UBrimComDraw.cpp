@@ -282,10 +282,11 @@ void TBrimComponent::DrawLinkAreas(TCanvas &Canvas)
     if (!links)
         return;
     const TInteractiveEntries *entries = EntryList();
-    const TBrimComInputState &st = InputState();
+    // Painting makes no input state: without one nothing is hovered or faded in.
+    const TBrimComInputState *st = FInputState.get();
     for (int i = 0; i < links->Count(); ++i) {
-        float opacity = FIsShowInParent ? st.LinkAreaOpacity : 0;
-        const bool hovered = FIsShowLinkAreaWhenHover && st.HoverIndex == i && FIsShowInParent;
+        float opacity = FIsShowInParent && st ? st->LinkAreaOpacity : 0;
+        const bool hovered = FIsShowLinkAreaWhenHover && st && st->HoverIndex == i && FIsShowInParent;
         const TBrimLink *link = links->Items[i];
         if (link->IsValidLink() && link->LinkType == ltPageLink) {
             if (hovered)
@@ -384,7 +385,7 @@ void TBrimComponent::SetIsInMultiSelectScope(bool AValue)
 
 float TBrimComponent::LinkAreaOpacity() const
 {
-    return InputState().LinkAreaOpacity;
+    return FInputState ? FInputState->LinkAreaOpacity : 0;
 }
 
 void TBrimComponent::SetLinkAreaOpacity(float AValue)

@@ -247,8 +247,8 @@ void TBrimComponent::MouseDown(TMouseButton Button, TShiftState Shift, float X, 
     if (!preview) {
         TTriggerRecord trigger;
         FillTrigger(trigger, st.MouseDownPoint);
-        if (st.OnComLinkLeave)
-            st.OnComLinkLeave(this, trigger);
+        if (const TComTriggerEvent &leave = LinkLeaveHandler())
+            leave(this, trigger);
     }
     if (Shift.testFlag(TShiftStateFlag::ssDouble) || preview) {
         if (!IsRootGroup())
@@ -343,10 +343,10 @@ void TBrimComponent::MouseMove(TShiftState Shift, float X, float Y)
         if (!preview && !st.LastHoverLinkArea.contains(FMousePos)) {
             if (trigger.Link != st.LastReportedTrigger.Link || trigger.Entry != st.LastReportedTrigger.Entry) {
                 st.LastReportedTrigger = trigger;
-                if (st.OnComLinkEnter)
-                    st.OnComLinkEnter(this, trigger);
-            } else if (st.OnComLinkLeave) {
-                st.OnComLinkLeave(this, trigger);
+                if (const TComTriggerEvent &enter = LinkEnterHandler())
+                    enter(this, trigger);
+            } else if (const TComTriggerEvent &leave = LinkLeaveHandler()) {
+                leave(this, trigger);
             }
         }
         // Leaving one item area for another ends the hover of the first.
@@ -394,15 +394,14 @@ void TBrimComponent::DoMouseEnter()
     TTriggerRecord trigger;
     if (links->HasLinks())
         FillTrigger(trigger, links->Items[0]->Area.Coords.topLeft());
-    TBrimComInputState &st = InputState();
     if (IsPreview() && FIsShowInParent) {
         if (!IsMobilePlatform()) {
             TriggerInteraction(ComEventTypes::MouseEnter, trigger);
             TriggerInteraction(ComEventTypes::MouseHovered, trigger);
         }
         ApplyState(kStateMouseOver);
-    } else if (st.OnComLinkEnter) {
-        st.OnComLinkEnter(this, trigger);
+    } else if (const TComTriggerEvent &enter = LinkEnterHandler()) {
+        enter(this, trigger);
     }
 }
 
@@ -422,8 +421,8 @@ void TBrimComponent::DoMouseLeave()
         }
         RestoreState(kStateMouseOver);
     }
-    if (st.OnComLinkLeave)
-        st.OnComLinkLeave(this, TTriggerRecord());
+    if (const TComTriggerEvent &leave = LinkLeaveHandler())
+        leave(this, TTriggerRecord());
 }
 
 void TBrimComponent::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y)
@@ -506,7 +505,7 @@ void TBrimComponent::FireClick(bool AIsDouble)
     if (AIsDouble && !scheduled)
         TriggerInteraction(ComEventTypes::DoubleClick, trigger);
     if (HasExternalURL())
-        if (const TComNotifyEvent &ev = InputState().OnTriggerExternalLinkEvent)
+        if (const TComNotifyEvent &ev = ExternalLinkHandler())
             ev(this);
 }
 
@@ -551,7 +550,7 @@ bool TBrimComponent::TriggerInteraction(const QString &AEventType, const TTrigge
                         link = links->Items[i];
                 if (!link)
                     return;
-                if (const TComLinkEvent &ev = InputState().OnTriggerLinkEvent)
+                if (const TComLinkEvent &ev = TriggerLinkHandler())
                     ev(this, link);
             });
         result = true;

@@ -179,6 +179,17 @@ using TComTriggerEvent = std::function<void(TBrimComponent *Sender, const TTrigg
 using TComLinkEvent = std::function<void(TBrimComponent *Sender, TBrimLink *ALink)>;
 using TComNotifyEvent = std::function<void(TBrimComponent *Sender)>;
 
+// What the page's host does when the pointer meets a component's links. The
+// host sets them once on the page's root group for all its components; a
+// component's own (in its input state) go first.
+struct TBrimComLinkHandlers
+{
+    TComTriggerEvent OnComLinkEnter;
+    TComTriggerEvent OnComLinkLeave;
+    TComLinkEvent OnTriggerLinkEvent;
+    TComNotifyEvent OnTriggerExternalLinkEvent;
+};
+
 // An owning list of supported events in the order they were added; a
 // caption added again replaces the earlier row in its place.
 class TEventRecoList : public TInteractiveObjectList<TEventReco>
@@ -191,7 +202,8 @@ public:
 
 // ---------------------------------------------------------------- per-component state
 
-// What a component keeps between input events and for the preview.
+// What a component keeps between input events and for the preview; made when
+// first needed (a pointer over the component, the preview, an interaction).
 struct TBrimComInputState
 {
     TTriggerRecord CurHoverTrigger;

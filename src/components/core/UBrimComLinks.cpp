@@ -3,6 +3,7 @@
 // over item i.
 #include "components/core/UBrimComBase.h"
 #include "components/core/UBrimComInteraction.h"
+#include "components/core/UBrimRootGroup.h"
 #include "interactions/UBrimInteractiveCmdFactory.h"
 
 #include "pcommon/language/UBrimStrArrays.h"
@@ -89,6 +90,52 @@ TBrimComInputState &TBrimComponent::InputState() const
     if (!FInputState)
         FInputState = std::make_unique<TBrimComInputState>();
     return *FInputState;
+}
+
+const TBrimComLinkHandlers *TBrimComponent::PageLinkHandlers() const
+{
+    const TBrimComponent *top = this;
+    while (const TBrimComponent *p = top->ParentGroup())
+        top = p;
+    const auto *root = dynamic_cast<const TBrimRootGroup *>(top);
+    return root ? &root->LinkHandlers : nullptr;
+}
+
+namespace {
+// The component's own handler if set, else the page's.
+template <typename T>
+const T &PickHandler(const TBrimComInputState *AOwn, T TBrimComInputState::*AOwnField,
+                     const TBrimComLinkHandlers *APage, T TBrimComLinkHandlers::*APageField)
+{
+    static const T none;
+    if (AOwn && AOwn->*AOwnField)
+        return AOwn->*AOwnField;
+    return APage ? APage->*APageField : none;
+}
+} // namespace
+
+const TComTriggerEvent &TBrimComponent::LinkEnterHandler() const
+{
+    return PickHandler(FInputState.get(), &TBrimComInputState::OnComLinkEnter, PageLinkHandlers(),
+                       &TBrimComLinkHandlers::OnComLinkEnter);
+}
+
+const TComTriggerEvent &TBrimComponent::LinkLeaveHandler() const
+{
+    return PickHandler(FInputState.get(), &TBrimComInputState::OnComLinkLeave, PageLinkHandlers(),
+                       &TBrimComLinkHandlers::OnComLinkLeave);
+}
+
+const TComLinkEvent &TBrimComponent::TriggerLinkHandler() const
+{
+    return PickHandler(FInputState.get(), &TBrimComInputState::OnTriggerLinkEvent, PageLinkHandlers(),
+                       &TBrimComLinkHandlers::OnTriggerLinkEvent);
+}
+
+const TComNotifyEvent &TBrimComponent::ExternalLinkHandler() const
+{
+    return PickHandler(FInputState.get(), &TBrimComInputState::OnTriggerExternalLinkEvent, PageLinkHandlers(),
+                       &TBrimComLinkHandlers::OnTriggerExternalLinkEvent);
 }
 
 TInteractiveCommandList &TBrimComponent::InteractiveCmdsSupported() const

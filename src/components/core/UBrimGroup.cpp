@@ -547,11 +547,13 @@ void TBrimGroup::DoSetIsShow(bool AValue)
 
 void TBrimGroup::SetIsDrawNoShowStateAll(bool AValue)
 {
-    SetIsDrawNoShowState(AValue);
+    // Each switch repaints its component: only those that change are switched.
+    if (IsDrawNoShowState() != AValue)
+        SetIsDrawNoShowState(AValue);
     for (TBrimComponent *c : FItems) {
         if (auto *g = dynamic_cast<TBrimGroup *>(c))
             g->SetIsDrawNoShowStateAll(AValue);
-        else
+        else if (c->IsDrawNoShowState() != AValue)
             c->SetIsDrawNoShowState(AValue);
     }
 }

@@ -22,6 +22,8 @@ public:
     bool IsApplyColor() const { return FIsApplyColor; }
     void SetIsApplyColor(bool AValue);
     TBrimNotifyEvent OnBeforeStopPreviewAllFinished;
+    // For every component of the page (see TBrimComponent::LinkEnterHandler).
+    TBrimComLinkHandlers LinkHandlers;
     int BeforeStopPreviewActionCount = 0;
 
     void PushComItemsToDelay(const QList<TBrimComponent *> &AList);

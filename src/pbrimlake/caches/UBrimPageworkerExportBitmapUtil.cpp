@@ -66,11 +66,15 @@ void SnapForEachCom(TBrimGroup *AGroup, const std::function<void(TBrimComponent 
     }
 }
 
+// Each switch repaints its component: only those that change are switched.
 void SnapSetFlags(TBrimComponent *ACom, bool AVisible)
 {
-    ACom->SetLinkFlagVisible(AVisible);
-    ACom->SetInteractiveFlagVisible(AVisible);
-    ACom->SetRemarkFlagVisible(AVisible);
+    if (ACom->LinkFlagVisible() != AVisible)
+        ACom->SetLinkFlagVisible(AVisible);
+    if (ACom->InteractiveFlagVisible() != AVisible)
+        ACom->SetInteractiveFlagVisible(AVisible);
+    if (ACom->RemarkFlagVisible() != AVisible)
+        ACom->SetRemarkFlagVisible(AVisible);
 }
 
 // A component and, for a group, everything below it.

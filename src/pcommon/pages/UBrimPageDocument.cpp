@@ -130,15 +130,27 @@ QByteArray InflateParked(const QByteArray &APacked, size_t APlainSize)
     return out;
 }
 
-// ".//AName", compiled once per thread: compiling a query cost more than
-// running it.
-const pugi::xpath_query &DescendantQuery(const char *AName)
+// The descendant elements of ARoot named AName in document order, what
+// ".//AName" selects: a plain walk, far cheaper than evaluating the query
+// on every page that loads. Gathered first, so that the caller may edit them.
+QList<pugi::xml_node> DescendantElements(const pugi::xml_node &ARoot, const char *AName)
 {
-    thread_local std::unordered_map<std::string, std::unique_ptr<pugi::xpath_query>> queries;
-    std::unique_ptr<pugi::xpath_query> &query = queries[AName];
-    if (!query)
-        query = std::make_unique<pugi::xpath_query>((std::string(".//") + AName).c_str());
-    return *query;
+    QList<pugi::xml_node> found;
+    pugi::xml_node n = ARoot.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element && qstrcmp(n.name(), AName) == 0)
+            found << n;
+        if (pugi::xml_node child = n.first_child()) {
+            n = child;
+            continue;
+        }
+        while (n != ARoot && !n.next_sibling())
+            n = n.parent();
+        if (n == ARoot)
+            break;
+        n = n.next_sibling();
+    }
+    return found;
 }
 
 // What the master readers take from one control: the master it places
@@ -227,8 +239,8 @@ struct TBrimControlsParking::TState
     {
         if (qstrcmp(AElement.name(), "control") == 0)
             NoteMasterUse(AElement, &MasterIDs, &MasterRefs);
-        for (const pugi::xpath_node &xn : DescendantQuery("control").evaluate_node_set(AElement))
-            NoteMasterUse(xn.node(), &MasterIDs, &MasterRefs);
+        for (const pugi::xml_node &c : DescendantElements(AElement, "control"))
+            NoteMasterUse(c, &MasterIDs, &MasterRefs);
     }
 };
 
@@ -335,7 +347,6 @@ void TBrimControlsParking::Edit(TBrimAbstractPageDocument &ADoc, const char *ANa
     // Most pages hold none of what is looked for: nothing to read back.
     if (!text.contains(QByteArray(QByteArray("<") + AName)))
         return;
-    const pugi::xpath_query &query = DescendantQuery(AName);
     TState state;
     state.Depth = XmlChildDepth(ADoc.RawControlsData());
     // One element at a time in a scratch tree, printed again once edited.
@@ -357,8 +368,8 @@ void TBrimControlsParking::Edit(TBrimAbstractPageDocument &ADoc, const char *ANa
         for (pugi::xml_node e = holder.first_child(); e; e = holder.first_child()) {
             if (qstrcmp(e.name(), AName) == 0)
                 AEdit(e);
-            for (const pugi::xpath_node &xn : query.evaluate_node_set(e))
-                AEdit(xn.node());
+            for (const pugi::xml_node &n : DescendantElements(e, AName))
+                AEdit(n);
             state.Put(e);
             holder.remove_child(e);
         }
@@ -375,10 +386,7 @@ void TBrimAbstractPageDocument::EditControls(const char *AName, const std::funct
     const pugi::xml_node controls = GetControlsData();
     if (!controls)
         return;
-    QList<pugi::xml_node> nodes;
-    for (const pugi::xpath_node &xn : DescendantQuery(AName).evaluate_node_set(controls))
-        nodes << xn.node();
-    for (pugi::xml_node n : nodes)
+    for (pugi::xml_node n : DescendantElements(controls, AName))
         AEdit(n);
 }
 
@@ -705,8 +713,8 @@ QHash<QString, int> TBrimPageDocument::GetMasterReference() const
     pugi::xml_node controls = GetControlsData();
     if (!controls)
         return counts;
-    for (const pugi::xpath_node &xn : DescendantQuery("control").evaluate_node_set(controls))
-        NoteMasterUse(xn.node(), nullptr, &counts);
+    for (const pugi::xml_node &c : DescendantElements(controls, "control"))
+        NoteMasterUse(c, nullptr, &counts);
     return counts;
 }
 
