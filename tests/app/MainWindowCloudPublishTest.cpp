@@ -603,15 +603,7 @@ TEST_F(MainWindowCloudPublishTest, PublishingStopsThePhonePreviewFirst)
     ASSERT_FALSE(file.isEmpty());
     Open(file);
     GetAppOption()->IsShowDownloadAppForm = false;
-    TLocalWebServerManager::AddressProvider() = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
-    TWebPortProvider ports;
-    ports.GetAvailablePort = [] { return 0; };
-    RegisterWebPortProvider(ports);
-    const auto restore = qScopeGuard([] {
-        FunctionModules()->StopMobilePreview();
-        RegisterWebPortProvider({});
-        TLocalWebServerManager::AddressProvider() = [] { return QStringList(); };
-    });
+    const brim::test::TLoopbackPhonePreview phonePreview;
     auto *qr = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
     ASSERT_TRUE(qr && qr->isEnabled());
     brim::test::UserClick(qr, Qt::LeftButton, {}, qr->rect().center());

@@ -190,13 +190,9 @@ TEST_F(MainWindowExportPrintTest, ExportToImagesFromTheMainMenu)
 // shown selected in the desktop's file manager, and nothing else is said.
 TEST_F(MainWindowExportPrintTest, OneExportedPictureIsShownSelectedInTheFileManager)
 {
-    brim::test::TPrivateSessionBus bus;
-    ASSERT_TRUE(bus.IsRunning()) << qPrintable(bus.Failure());
-    brim::test::TFileManagerStandIn manager(bus.Address());
-    ASSERT_TRUE(manager.IsRegistered());
-    const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
-    const auto unset = qScopeGuard([before] { qputenv("DBUS_SESSION_BUS_ADDRESS", before); });
+    brim::test::TDesktopFileManager desktop;
+    ASSERT_TRUE(desktop.Failure().isEmpty()) << qPrintable(desktop.Failure());
+    brim::test::TFileManagerStandIn &manager = desktop.Manager;
     const QString out = Dir.filePath(QStringLiteral("one"));
     vxtest::WhenModal([&](QWidget *AWidget) {
         auto *d = qobject_cast<TFrm_ExportImage *>(AWidget);

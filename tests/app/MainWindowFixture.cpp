@@ -21,7 +21,9 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "pcommon/pages/UProjectUserInterface.h"
+#include "pbrimlake/export/UFunctionModules.h"
 #include "preview/UBrimPreviewController.h"
+#include "preview/ULocalWbSvr.h"
 #include "properties/UBrimPropConsts.h"
 #include "properties/UBrimPropertyControl.h"
 #include "properties/UBrimPropertyPanel.h"
@@ -292,6 +294,34 @@ QList<QWidget *> MainWindowFixture::ShownPropRows(const QString &APropName) cons
         if (TPropLayout *row = panel->RowOf(APropName); row && row->isVisible())
             rows << row;
     return rows;
+}
+
+TStateButton *MainWindowFixture::ShownStateFlag(const QString &APropName) const
+{
+    if (!Window)
+        return nullptr;
+    TStateButton *flag = nullptr;
+    for (TStateButton *b : Window->PropPanelContainer()->findChildren<TStateButton *>())
+        if (b->isVisible() && b->PropObject() && b->PropObject()->PropName() == APropName)
+            flag = b;
+    return flag;
+}
+
+TLoopbackPhonePreview::TLoopbackPhonePreview()
+{
+    TLocalWebServerManager::AddressProvider() = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+    TWebPortProvider ports;
+    ports.GetAvailablePort = [] { return 0; }; // any free port
+    ports.SetUsePort = [](int) {};
+    ports.ReleasePort = [](int) {};
+    RegisterWebPortProvider(ports);
+}
+
+TLoopbackPhonePreview::~TLoopbackPhonePreview()
+{
+    FunctionModules()->StopMobilePreview();
+    RegisterWebPortProvider({});
+    TLocalWebServerManager::AddressProvider() = [] { return QStringList(); };
 }
 
 } // namespace brim::test

@@ -23,6 +23,7 @@ class QListWidgetItem;
 class QWidget;
 class TBrimImage;
 class TBrimPageWorker;
+class TStateButton;
 class TVxComboColorBox;
 
 namespace brim::test {
@@ -86,6 +87,8 @@ protected:
     // Scrolls the panel that holds AEditor until it is in sight, as a user
     // scrolls the property panel to a row below its visible part.
     static void BringIntoView(QWidget *AEditor);
+    // The shown state button beside the property's row, or none.
+    TStateButton *ShownStateFlag(const QString &APropName) const;
     // The text of the newest toast on any window, empty with none; and
     // taking every toast away, so that the next one can be told apart.
     static QString LastToast();
@@ -102,6 +105,17 @@ protected:
 
     QTemporaryDir Dir;
     std::unique_ptr<TFrm_Main> Window;
+};
+
+// The phone preview served on 127.0.0.1 at any free port while in scope;
+// the running preview is stopped and the providers taken back at its end.
+class TLoopbackPhonePreview
+{
+public:
+    TLoopbackPhonePreview();
+    ~TLoopbackPhonePreview();
+    TLoopbackPhonePreview(const TLoopbackPhonePreview &) = delete;
+    TLoopbackPhonePreview &operator=(const TLoopbackPhonePreview &) = delete;
 };
 
 } // namespace brim::test

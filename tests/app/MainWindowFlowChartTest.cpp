@@ -515,13 +515,9 @@ TEST_F(MainWindowFlowChartTest, ANarrowPageShowsItsTitleOnOneLineCentredOnIt)
 // One exported picture is shown selected in the desktop's file manager.
 TEST_F(MainWindowFlowChartTest, AnExportedPictureIsShownSelectedInTheFileManager)
 {
-    brim::test::TPrivateSessionBus bus;
-    ASSERT_TRUE(bus.IsRunning()) << qPrintable(bus.Failure());
-    brim::test::TFileManagerStandIn manager(bus.Address());
-    ASSERT_TRUE(manager.IsRegistered());
-    const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
-    const auto unset = qScopeGuard([before] { qputenv("DBUS_SESSION_BUS_ADDRESS", before); });
+    brim::test::TDesktopFileManager desktop;
+    ASSERT_TRUE(desktop.Failure().isEmpty()) << qPrintable(desktop.Failure());
+    brim::test::TFileManagerStandIn &manager = desktop.Manager;
     TFlowChartPresenter *presenter = OpenFlowChart();
     ASSERT_NE(presenter, nullptr);
     const QString file = Dir.filePath(QStringLiteral("shown flow.png"));

@@ -344,12 +344,7 @@ TEST_F(MainWindowInteractionTest, AHoverColourFromTheStatePopupShowsWhileThePoin
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
     BRIM_WAIT_TRUE(W->RootGroup()->SelItems() == QList<TBrimComponent *>{Button}, 10000);
     TStateButton *flag = nullptr;
-    BRIM_WAIT_TRUE([&] {
-        for (TStateButton *b : Window->PropPanelContainer()->findChildren<TStateButton *>())
-            if (b->isVisible() && b->PropObject() && b->PropObject()->PropName() == QLatin1String("Color"))
-                flag = b;
-        return flag != nullptr;
-    }(), 10000);
+    BRIM_WAIT_TRUE((flag = ShownStateFlag(QStringLiteral("Color"))) != nullptr, 10000);
     BringIntoView(flag);
     BRIM_WAIT_TRUE(brim::test::IsUserClickable(flag), 10000);
     ASSERT_TRUE(brim::test::UserClick(flag, Qt::LeftButton));

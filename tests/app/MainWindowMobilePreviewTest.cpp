@@ -550,13 +550,9 @@ void MainWindowMobilePreviewTest::ExportPackage(bool ASelection, bool AOpenFolde
 // selected in the desktop's file manager, and nothing else is said.
 TEST_F(MainWindowMobilePreviewTest, TheExportedPackageIsShownSelectedInTheFileManager)
 {
-    brim::test::TPrivateSessionBus bus;
-    ASSERT_TRUE(bus.IsRunning()) << qPrintable(bus.Failure());
-    brim::test::TFileManagerStandIn manager(bus.Address());
-    ASSERT_TRUE(manager.IsRegistered());
-    const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
-    const auto unset = qScopeGuard([before] { qputenv("DBUS_SESSION_BUS_ADDRESS", before); });
+    brim::test::TDesktopFileManager desktop;
+    ASSERT_TRUE(desktop.Failure().isEmpty()) << qPrintable(desktop.Failure());
+    brim::test::TFileManagerStandIn &manager = desktop.Manager;
     ExportPackage(false, true);
     ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.ShownItems.isEmpty(); }, 60000));
     const QString zip = Dir.filePath(QStringLiteral("packages/Mobile-Linux.zip"));

@@ -572,15 +572,7 @@ TEST_F(MainWindowPreviewTest, F5TakesAwayThePhonePreviewAndTheInteractionEditor)
 {
     OpenProject({QStringLiteral("--platform"), QStringLiteral("mobile")}, "AmNone");
     GetAppOption()->IsShowDownloadAppForm = false;
-    TLocalWebServerManager::AddressProvider() = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
-    TWebPortProvider ports;
-    ports.GetAvailablePort = [] { return 0; };
-    RegisterWebPortProvider(ports);
-    const auto restore = qScopeGuard([] {
-        FunctionModules()->StopMobilePreview();
-        RegisterWebPortProvider({});
-        TLocalWebServerManager::AddressProvider() = [] { return QStringList(); };
-    });
+    const brim::test::TLoopbackPhonePreview phonePreview;
     auto *qr = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
     ASSERT_TRUE(qr && qr->isVisible() && qr->isEnabled());
     ASSERT_TRUE(brim::test::UserClick(qr, Qt::LeftButton, {}, qr->rect().center()));
@@ -598,12 +590,7 @@ TEST_F(MainWindowPreviewTest, F5TakesAwayThePhonePreviewAndTheInteractionEditor)
     BRIM_WAIT_TRUE(interactions->CurrentCom() == button && interactions->Lst_Events->count() > 0, 60000);
     // The state popup beside the colour row, opened with a click.
     TStateButton *flag = nullptr;
-    BRIM_WAIT_TRUE([&] {
-        for (TStateButton *b : Window->PropPanelContainer()->findChildren<TStateButton *>())
-            if (b->isVisible() && b->PropObject() && b->PropObject()->PropName() == QLatin1String("Color"))
-                flag = b;
-        return flag != nullptr;
-    }(), 60000);
+    BRIM_WAIT_TRUE((flag = ShownStateFlag(QStringLiteral("Color"))) != nullptr, 60000);
     BringIntoView(flag);
     BRIM_WAIT_TRUE(brim::test::IsUserClickable(flag), 60000);
     ASSERT_TRUE(brim::test::UserClick(flag, Qt::LeftButton));

@@ -742,17 +742,7 @@ TEST_F(PlayerParityTest, TheStandAlonePackageOpensOnTheSameFirstFrame)
 TEST_F(PlayerParityTest, MobilePreviewServesThePrototypeToAPhoneBrowser)
 {
     GetAppOption()->IsShowDownloadAppForm = false;
-    TLocalWebServerManager::AddressProvider() = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
-    TWebPortProvider ports;
-    ports.GetAvailablePort = [] { return 0; }; // any free port
-    ports.SetUsePort = [](int) {};
-    ports.ReleasePort = [](int) {};
-    RegisterWebPortProvider(ports);
-    const auto restore = qScopeGuard([] {
-        FunctionModules()->StopMobilePreview();
-        RegisterWebPortProvider({});
-        TLocalWebServerManager::AddressProvider() = [] { return QStringList(); };
-    });
+    const brim::test::TLoopbackPhonePreview phonePreview;
     OpenProject();
     auto *button = Window->findChild<TVXSpeedButton *>(QStringLiteral("Btn_QRCode"));
     ASSERT_NE(button, nullptr);

@@ -2,6 +2,7 @@
 // A session bus of the test's own (dbus-daemon on a socket in a temporary
 // folder) and a stand-in for the desktop's file manager on it, which takes
 // the freedesktop requests to show files and records them.
+#include <QByteArray>
 #include <QDBusContext>
 #include <QList>
 #include <QObject>
@@ -55,6 +56,37 @@ private:
     QString FName;
     bool FRefuse = false;
     bool FRegistered = false;
+};
+
+// A bus of the test's own with the file manager stand-in on it, made the
+// program's session bus until the end of the scope (the old address back).
+class TDesktopFileManager
+{
+public:
+    TDesktopFileManager()
+        : Manager(FBus.Address()), FBefore(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", FBus.Address().toUtf8());
+    }
+    ~TDesktopFileManager() { qputenv("DBUS_SESSION_BUS_ADDRESS", FBefore); }
+    TDesktopFileManager(const TDesktopFileManager &) = delete;
+    TDesktopFileManager &operator=(const TDesktopFileManager &) = delete;
+    // Empty when the bus runs and the stand-in owns its name; else why not.
+    QString Failure() const
+    {
+        if (!FBus.IsRunning())
+            return FBus.Failure();
+        return Manager.IsRegistered() ? QString() : QStringLiteral("the file manager stand-in is not on the bus");
+    }
+
+private:
+    TPrivateSessionBus FBus; // before Manager: it connects to this bus
+
+public:
+    TFileManagerStandIn Manager;
+
+private:
+    QByteArray FBefore;
 };
 
 } // namespace brim::test
