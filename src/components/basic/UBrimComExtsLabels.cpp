@@ -209,13 +209,7 @@ void TBrimTextInput::DoSetIsAutoSize(bool AValue)
 // An input box neither turns nor takes another text colour.
 void TBrimTextInput::InitInteractiveCmdsSupported()
 {
-    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
-    cmds.InitVisibilityCmd();
-    cmds.InitMoveCmd();
-    cmds.InitScaleCmd();
-    cmds.InitResizeCmd();
-    cmds.InitSetColorCmd(GetColor());
-    cmds.InitSetTextCmd(FText);
+    InitInputBoxCmdsSupported();
 }
 
 void TBrimTextInput::Resize()

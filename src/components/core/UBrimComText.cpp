@@ -237,6 +237,17 @@ void TBrimTextComponent::InitInteractiveCmdsSupported()
     cmds.InitSetTextCmd(FText);
 }
 
+void TBrimTextComponent::InitInputBoxCmdsSupported()
+{
+    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
+    cmds.InitVisibilityCmd();
+    cmds.InitMoveCmd();
+    cmds.InitScaleCmd();
+    cmds.InitResizeCmd();
+    cmds.InitSetColorCmd(GetColor());
+    cmds.InitSetTextCmd(FText);
+}
+
 void TBrimTextComponent::RefreshInteractiveCmdValues(TInteractiveCommandList &ACmds)
 {
     TBrimComponent::RefreshInteractiveCmdValues(ACmds);

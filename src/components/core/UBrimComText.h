@@ -201,6 +201,9 @@ protected:
     void InitFromModel() override;
     void DoSetPropInitiaToInspector() override;
     void InitInteractiveCmdsSupported() override;
+    // The commands of a box the user types into: it neither turns nor takes
+    // another text colour.
+    void InitInputBoxCmdsSupported();
     void RefreshInteractiveCmdValues(TInteractiveCommandList &ACmds) override;
     void DoAfterResumeDrawing() override;
     void DoPreviewItemClick(int AIndex) override;

@@ -701,13 +701,7 @@ void TBrimTextField::GetKeyAreaRect(QRectF &ARect) const
 
 void TBrimTextField::InitInteractiveCmdsSupported()
 {
-    TInteractiveCommandList &cmds = InteractiveCmdsSupported();
-    cmds.InitVisibilityCmd();
-    cmds.InitMoveCmd();
-    cmds.InitScaleCmd();
-    cmds.InitResizeCmd();
-    cmds.InitSetColorCmd(GetColor());
-    cmds.InitSetTextCmd(FText);
+    InitInputBoxCmdsSupported();
 }
 
 void TBrimTextField::DoBeforePaint(TCanvas &Canvas)
