@@ -61,27 +61,8 @@ QString ProjectFile(TBrimPlatform APlatform, bool ADense = false)
 {
     const QString name = APlatform == MtWeb ? (ADense ? QStringLiteral("web-dense.bl") : QStringLiteral("web.bl"))
                                             : QStringLiteral("desktop.bl");
-    const QString path = GFolder->filePath(name);
-    if (QFile::exists(path))
-        return path;
-    TBrimDocument doc;
-    doc.ProjectParam()->Title = QStringLiteral("Bench");
-    doc.ProjectParam()->Params.BrimPlatform = APlatform;
-    doc.ProjectParam()->Params.FDefaultPageSize = APlatform == MtWeb ? QSize(1000, 5000) : QSize(1000, 800);
-    doc.ProjectParam()->Params.FBackgroundColor = 0xFFFFFFFFu;
-    doc.MainModule()->SetTitle(QStringLiteral("Bench"));
-    TBrimPage *page = doc.AddPage(doc.MainModule(), QStringLiteral("Page"));
-    page->SetIsLastOpen(true);
-    FillControls(page->PageDocument()->ControlsData(), false);
-    if (ADense)
-        MakeDense(page->PageDocument()->ControlsData());
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    doc.Write(buffer, true, true);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(buffer.data()) != buffer.data().size())
-        return {};
-    return path;
+    return BenchProjectFile(GFolder->filePath(name), APlatform,
+                            APlatform == MtWeb ? QSize(1000, 5000) : QSize(1000, 800), ADense);
 }
 
 double ResidentMB()

@@ -55,28 +55,8 @@ constexpr int Steps = 50;
 
 QString ProjectFile(bool ADense)
 {
-    const QString path = GFolder->filePath(ADense ? QStringLiteral("dense.bl") : QStringLiteral("spread.bl"));
-    if (QFile::exists(path))
-        return path;
-    TBrimDocument doc;
-    doc.ProjectParam()->Title = QStringLiteral("Bench");
-    doc.ProjectParam()->Params.BrimPlatform = MtWeb;
-    doc.ProjectParam()->Params.FDefaultPageSize = QSize(1000, 5000);
-    doc.ProjectParam()->Params.FBackgroundColor = 0xFFFFFFFFu;
-    doc.MainModule()->SetTitle(QStringLiteral("Bench"));
-    TBrimPage *page = doc.AddPage(doc.MainModule(), QStringLiteral("Page"));
-    page->SetIsLastOpen(true);
-    pugi::xml_node controls = page->PageDocument()->ControlsData();
-    FillControls(controls, false);
-    if (ADense)
-        MakeDense(controls);
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    doc.Write(buffer, true, true);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(buffer.data()) != buffer.data().size())
-        return {};
-    return path;
+    return BenchProjectFile(GFolder->filePath(ADense ? QStringLiteral("dense.bl") : QStringLiteral("spread.bl")),
+                            MtWeb, QSize(1000, 5000), ADense);
 }
 
 // Runs the event loop until the viewport has painted APaints times in all.
