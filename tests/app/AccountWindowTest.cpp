@@ -9,6 +9,10 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "libs/vxlib/kit/UBrimHints.h"
+#include "libs/vxcoms/VXControlsList.h"
+#include "libs/vxcoms/VxNumbers.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/access/FormProxy.h"
 #include "pcommon/access/FormUserInfo.h"
 #include "pcommon/access/UUserDisplayDesktop.h"
 #include "pcommon/access/UUserManager.h"
@@ -16,9 +20,11 @@
 #include "pcommon/language/ULanguageTypes.h"
 #include "pcommon/notices/UNoticesManager.h"
 #include "resources/UURLHelper.h"
+#include "support/Socks5StandIn.h"
 #include "talvik/TalvikHttpUtils.h"
 #include "vx/VxTestUtil.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,9 +111,7 @@ TEST_F(AccountWindowTest, AccountButtonShowsTheUserAndALogoutAsksForANewLogin)
         EXPECT_EQ(view->Lab_Email->text(), brim::test::AppTestEmail());
         viewSeen = true;
         // "Log out" ends the login; the view closes and a login is offered.
-        vxtest::WhenModal([&](QWidget *ALogin) {
-            auto *dialog = qobject_cast<TFrm_EnterpriseLoginRegister *>(ALogin);
-            ASSERT_NE(dialog, nullptr);
+        vxtest::WhenModalOf<TFrm_EnterpriseLoginRegister>([&](TFrm_EnterpriseLoginRegister *dialog) {
             loginSeen = true;
             loggedOutMeanwhile = TUserManager::I().CurrentUser() == nullptr
                                  && Window->Action(QStringLiteral("Act_Login"))->isVisible()
@@ -164,6 +168,71 @@ TEST_F(AccountWindowTest, UnreadNoticesShowTheirCountOnTheAccountButton)
     EXPECT_FALSE(Window->IsAvatarAnimating());
     brim::test::BrimServiceFixture::RestoreClientSettings();
     ASSERT_EQ(service.Admin({QStringLiteral("notices"), QStringLiteral("remove"), id.trimmed()}), 0);
+}
+
+// The proxy button of the login dialog: a SOCKS proxy chosen and typed in
+// there is in force at once, so the login that follows goes through it.
+TEST_F(AccountWindowTest, AProxyChosenInTheLoginDialogCarriesTheNextLogin)
+{
+    brim::test::Socks5StandIn socks;
+    ASSERT_TRUE(socks.Start());
+    ShowWindow();
+    ASSERT_NE(TUserManager::I().CurrentUser(), nullptr);
+    TUserManager::I().SetUserDisplay(std::make_unique<TDesktopUserDisplay>());
+    brim::test::AppService().PointClientAtService();
+    bool proxySeen = false, loginSeen = false;
+    vxtest::WhenModal([&](QWidget *w) {
+        auto *view = qobject_cast<TFormUserInfo1 *>(w);
+        ASSERT_NE(view, nullptr);
+        vxtest::WhenModalOf<TFrm_EnterpriseLoginRegister>([&](TFrm_EnterpriseLoginRegister *dialog) {
+            loginSeen = true;
+            auto *proxyButton = dialog->findChild<QWidget *>(QStringLiteral("BtnProxySetting"));
+            ASSERT_NE(proxyButton, nullptr);
+            EXPECT_EQ(proxyButton->toolTip(), QStringLiteral("Proxy setting"));
+            vxtest::WhenModalOf<TFrmNetworkProxy>([&](TFrmNetworkProxy *proxy) {
+                // Closed whatever happens below, so that a failure cannot leave the login waiting.
+                const std::unique_ptr<QObject, void (*)(QObject *)> closing(proxy, [](QObject *d) {
+                    if (auto *dialog = qobject_cast<QDialog *>(d); dialog && dialog->isVisible())
+                        dialog->reject();
+                });
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(proxy));
+                proxySeen = true;
+                EXPECT_FALSE(proxy->Edt_IpAddress->isEnabled()) << "no proxy at first";
+                // SOCKS 5 is the third entry of the list.
+                ASSERT_TRUE(brim::test::UserClick(proxy->Cmb_ProxyType));
+                QAbstractItemView *list = proxy->Cmb_ProxyType->view();
+                ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 60000));
+                QTest::keyClick(list, Qt::Key_Down);
+                QTest::keyClick(list, Qt::Key_Down);
+                QTest::keyClick(list, Qt::Key_Return);
+                ASSERT_EQ(proxy->Cmb_ProxyType->currentIndex(), 2);
+                ASSERT_TRUE(proxy->Edt_IpAddress->isEnabled());
+                ASSERT_TRUE(brim::test::UserClick(proxy->Edt_IpAddress));
+                QTest::keyClicks(proxy->Edt_IpAddress, QStringLiteral("127.0.0.1"));
+                QWidget *port = proxy->NbEdt_Prot;
+                ASSERT_TRUE(brim::test::UserClick(port));
+                QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(QApplication::focusWidget(), QString::number(socks.Port()));
+                ASSERT_TRUE(brim::test::UserClick(proxy->ButtonOK()));
+            });
+            ASSERT_TRUE(brim::test::UserClick(proxyButton));
+            TFrame_EnterpriseLogin *panel = dialog->LoginPanel();
+            QTest::keyClicks(panel->Edt_Password, brim::test::AppTestPassword());
+            QTest::keyClick(panel->Edt_Password, Qt::Key_Return);
+        });
+        brim::test::UserClick(view->Lab_SwitchUser, Qt::LeftButton);
+    });
+    brim::test::UserClick(Avatar(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loginSeen && TUserManager::I().CurrentUser(); }, 60000));
+    EXPECT_TRUE(proxySeen);
+    const QUrl service(brim::test::AppService().BaseURL());
+    EXPECT_TRUE(socks.Targets().contains(QStringLiteral("%1:%2").arg(service.host()).arg(service.port())))
+        << socks.Targets().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(GetAppOption()->Proxy.ProxyType, PtSocksProxy);
+    TProxyParams none;
+    THttpRequestSetting::I().SetProxyParams(&none);
+    GetAppOption()->Proxy = TProxyData();
+    brim::test::BrimServiceFixture::RestoreClientSettings();
 }
 
 } // namespace

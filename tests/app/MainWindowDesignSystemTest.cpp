@@ -759,6 +759,95 @@ TEST_F(MainWindowDesignSystemTest, AFontStyleWithAMissingFamilyIsPlacedWithANoti
     EXPECT_TRUE(told) << "the missing family is named in a toast";
 }
 
+// A font style clicked while a component without text is selected changes
+// nothing and leaves the page unmodified; on a text component it applies.
+TEST_F(MainWindowDesignSystemTest, AFontStyleOnAComponentWithoutTextChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+    const QString fonts = Section(rtFontStyle, QStringLiteral("Applied"));
+    TFontStyleRec font;
+    font.Name = QStringLiteral("Big");
+    font.FontFamily = QStringLiteral("Roboto");
+    font.FontSize = 31;
+    font.TextColor = 0xFF3366CC;
+    font.Text = QStringLiteral("Big text");
+    AddRes(rtFontStyle, fonts, font.ToJSONString());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtFontStyle));
+    const QList<TFontStyleResource *> rows = Tiles<TFontStyleResource>(fonts);
+    ASSERT_EQ(rows.size(), 1);
+
+    const auto clickStyle = [&] {
+        ASSERT_NO_FATAL_FAILURE(Reveal(rows[0]));
+        brim::test::UserClick(rows[0], Qt::LeftButton, {}, rows[0]->rect().center());
+    };
+    // A component with none of the properties a font style sets.
+    const QStringList styled = {QStringLiteral("Color"),         QStringLiteral("TextColor"),
+                                QStringLiteral("TextSize"),      QStringLiteral("TextFontFamily"),
+                                QStringLiteral("TextFontStyles"), QStringLiteral("LineSpacingMultiple"),
+                                QStringLiteral("Text"),          QStringLiteral("TextHAlign")};
+    TBrimComponent *plain = nullptr;
+    for (const QString &type : {QStringLiteral("Image"), QStringLiteral("HotZone"), QStringLiteral("Svg")}) {
+        plain = W->ActiveGroup()->CreateNewCom(type, QPointF(40, 40), true, QString());
+        if (plain && std::none_of(styled.begin(), styled.end(), [plain](const QString &p) { return plain->HasPublishedProperty(p); }))
+            break;
+        plain = nullptr;
+    }
+    ASSERT_NE(plain, nullptr);
+    W->ActiveGroup()->SelOneItem(plain);
+    W->CurrentPage()->SetIsModified(false);
+    const int undo = UndoSteps();
+    ASSERT_NO_FATAL_FAILURE(clickStyle());
+    EXPECT_EQ(UndoSteps(), undo);
+    EXPECT_FALSE(W->CurrentPage()->IsModified());
+
+    TBrimComponent *text = W->ActiveGroup()->CreateNewCom(QStringLiteral("TextArea"), QPointF(200, 200), true, QString());
+    ASSERT_NE(text, nullptr);
+    W->ActiveGroup()->SelOneItem(text);
+    W->CurrentPage()->SetIsModified(false);
+    const int before = UndoSteps();
+    ASSERT_NO_FATAL_FAILURE(clickStyle());
+    EXPECT_EQ(text->GetComponentPropValue(QStringLiteral("TextSize")).toInt(), 31);
+    EXPECT_EQ(UndoSteps(), before + 1);
+    EXPECT_TRUE(W->CurrentPage()->IsModified());
+}
+
+// Shown again after the window shrank, the panel's corner is pulled in to
+// 30 pixels from the window's right and bottom edges.
+TEST_F(MainWindowDesignSystemTest, ThePanelShownAgainInASmallerWindowStaysInside)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
+    QWidget *host = Frame->parentWidget();
+    ASSERT_NE(host, nullptr);
+    QWidget *bar = Frame->TitleBar();
+    const QPoint grip(60, 10);
+    brim::test::UserPress(bar, Qt::LeftButton, {}, grip);
+    // Its top right corner (with the close button) stays inside, low in the window.
+    const QPoint to(host->width() - Frame->width() - 5, host->height() - 80);
+    // The bar moves under the pointer: each step is aimed at a screen point.
+    const QPoint start = bar->mapToGlobal(grip);
+    const QPoint end = start + host->mapToGlobal(to) - Frame->mapToGlobal(QPoint(0, 0));
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(bar, bar->mapFromGlobal(start + (end - start) * i / 4));
+    brim::test::UserRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(end));
+    ASSERT_EQ(Frame->pos(), to);
+    const QPoint dropped = Frame->pos();
+    brim::test::UserClick(Frame->CloseButton(), Qt::LeftButton);
+    ASSERT_FALSE(Frame->isVisible());
+
+    const QSize smaller = Window->size() - QSize(Frame->width() + 60, 300);
+    Window->resize(smaller);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->width() < dropped.x() + 30 && host->height() < dropped.y() + 30; }, 60000))
+        << "the window did not shrink past the panel";
+    QWidget *button = Window->Control(QStringLiteral("Btn_Design"));
+    ASSERT_TRUE(button->isVisible());
+    brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_TRUE(Frame->isVisible());
+    EXPECT_EQ(Frame->pos(), QPoint(host->width() - 30, host->height() - 30));
+}
+
 TEST_F(MainWindowDesignSystemTest, WithoutTheServiceThePanelShowsTheCachedLibrary)
 {
     ASSERT_NO_FATAL_FAILURE(SeedSignIn());

@@ -10,14 +10,14 @@
 
 namespace vxtest {
 
-// Runs action(dialog) as soon as a modal dialog is showing.
-inline void WhenModal(std::function<void(QWidget *)> action)
+// Runs action(dialog) as soon as a modal dialog that AAccept takes is showing.
+inline void WhenModalWhere(std::function<bool(QWidget *)> AAccept, std::function<void(QWidget *)> action)
 {
     auto *timer = new QTimer(brim::test::CaseScope());
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    QObject::connect(timer, &QTimer::timeout, [timer, AAccept, action] {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
+        if (!w || !w->isVisible() || !AAccept(w))
             return;
         timer->stop();
         timer->deleteLater();
@@ -30,6 +30,20 @@ inline void WhenModal(std::function<void(QWidget *)> action)
         action(w);
     });
     timer->start();
+}
+
+// Runs action(dialog) as soon as a modal dialog is showing.
+inline void WhenModal(std::function<void(QWidget *)> action)
+{
+    WhenModalWhere([](QWidget *) { return true; }, std::move(action));
+}
+
+// Runs action(dialog) once a modal dialog of type T is showing: a dialog
+// opened from inside another one is waited for, not the one behind it.
+template <typename T> void WhenModalOf(std::function<void(T *)> action)
+{
+    WhenModalWhere([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
+                   [action](QWidget *w) { action(qobject_cast<T *>(w)); });
 }
 
 } // namespace vxtest
