@@ -6,6 +6,9 @@
 #include "support/UserInput.h"
 #include "ModalDriver.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "options/UBrimLakeOptions.h"
+#include "vx/VxTestUtil.h"
+#include "dialogs/FormPromptAgain.h"
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
@@ -85,6 +88,16 @@ protected:
     {
         QListWidget *list = Panel()->Lst_Styles;
         brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(AItem).center());
+    }
+    // Hovers the tile of the row (its delete button shows) and clicks that button.
+    void ClickDeleteOf(int ARow)
+    {
+        QListWidget *list = Panel()->Lst_Styles;
+        const QRect r = list->visualItemRect(list->item(ARow));
+        QMouseEvent move(QEvent::MouseMove, r.center(), list->viewport()->mapToGlobal(r.center()), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, TComStyleTileDelegate::DeleteButtonRect(r).center());
     }
     TBrimPageWorker *W = nullptr;
     QString KeepArchive;
@@ -256,6 +269,73 @@ TEST_F(MainWindowStyleLibraryTest, NewLibraryButtonMakesTheLibraryCurrent)
     panel->grab().save(QStringLiteral(BRIM_SCREENSHOT_DIR "/style-library-panel.png"));
 }
 
+// The delete question: Cancel keeps the style; its tick with OK deletes and
+// turns the question off, so the next delete asks nothing. A mixed selection
+// and a type the panel leaves out get no add tile.
+TEST_F(MainWindowStyleLibraryTest, TheDeleteQuestionCanBeTurnedOffAndOnlyOneStyledTypeGetsTheAddTile)
+{
+    Open();
+    GetAppOption()->ComStyleLibrary.IsPromptRemoveComStyle = true;
+    TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
+    TBrimComponent *label = Window->InsertComFromLibrary(QStringLiteral("Label"), false, 100, 300);
+    TBrimComponent *table = Window->InsertComFromLibrary(QStringLiteral("Table"), false, 400, 100);
+    ASSERT_TRUE(a && label && table);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    TFrameComStyleLibrary *panel = Panel();
+    ClickTile(panel->AddItem());
+    ClickTile(panel->AddItem());
+    ASSERT_EQ(panel->Lst_Styles->count(), 3);
+    const auto styleAt = [panel](int ARow) { return panel->Lst_Styles->item(ARow)->data(Qt::UserRole).toString(); };
+
+    // Answers the question with the tick as given, then OK or Cancel.
+    int asked = 0;
+    const auto answer = [&asked](bool ATick, bool AOk) {
+        vxtest::WhenModalOf<TFrm_PromptAgain>([&asked, ATick, AOk](TFrm_PromptAgain *dlg) {
+            ++asked;
+            if (ATick)
+                brim::test::UserClick(dlg->CheckBox(), Qt::LeftButton);
+            brim::test::UserClick(AOk ? dlg->ButtonOK() : dlg->ButtonCancel(), Qt::LeftButton);
+        });
+    };
+    const QString first = styleAt(0);
+    answer(true, false);
+    ClickDeleteOf(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, KWait));
+    EXPECT_NE(panel->ItemOfStyle(first), nullptr) << "Cancel keeps the style";
+    EXPECT_TRUE(GetAppOption()->ComStyleLibrary.IsPromptRemoveComStyle) << "and the question";
+
+    answer(true, true);
+    ClickDeleteOf(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ItemOfStyle(first) == nullptr; }, KWait));
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(GetAppOption()->ComStyleLibrary.IsPromptRemoveComStyle);
+
+    const QString second = styleAt(0);
+    ClickDeleteOf(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ItemOfStyle(second) == nullptr; }, KWait));
+    EXPECT_EQ(asked, 2) << "no question once it is off";
+    GetAppOption()->ComStyleLibrary.IsPromptRemoveComStyle = true;
+
+    // A Button and a Label together: nothing to offer.
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, OnPage(label->BoundsRect().center()));
+    ASSERT_EQ(W->ActiveGroup()->SelItems().size(), 2);
+    EXPECT_EQ(panel->Lst_Styles->count(), 0);
+    const auto addTileShown = [panel] {
+        QListWidgetItem *add = panel->AddItem();
+        return add && panel->Lst_Styles->row(add) >= 0 && !add->isHidden();
+    };
+    // A table alone: its styles, if any, but no add tile.
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(table);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{table});
+    EXPECT_FALSE(addTileShown());
+    // A Button again: the add tile is back.
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(a);
+    EXPECT_TRUE(addTileShown());
+}
+
 } // namespace
 
 namespace {
@@ -303,15 +383,6 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     const auto keepConfirm = TFrameComStyleLibrary::ConfirmDeleteProc;
     int asked = 0;
     TFrameComStyleLibrary::ConfirmDeleteProc = [&](bool &) { return ++asked > 0; };
-    auto deleteTile = [&](int ARow) {
-        QListWidget *list = panel->Lst_Styles;
-        QListWidgetItem *item = list->item(ARow);
-        const QRect r = list->visualItemRect(item);
-        QMouseEvent move(QEvent::MouseMove, r.center(), list->viewport()->mapToGlobal(r.center()), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(list->viewport(), &move);
-        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, TComStyleTileDelegate::DeleteButtonRect(r).center());
-    };
     QList<TComStyleEntry *> entries;
     for (TComStyleEntry *e : m.CurrentLibrary()->AllEntries())
         if (!e->IsDeleted())
@@ -323,11 +394,11 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     QString refused;
     const auto keepOk = TComStyleLibraryManager::AlertOkProc;
     TComStyleLibraryManager::AlertOkProc = [&](const QString &AText) { refused = AText; };
-    deleteTile(0);
+    ClickDeleteOf(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, KWait));
     EXPECT_EQ(refused, QStringLiteral("You cannot delete the style created by other people."));
     EXPECT_NE(panel->ItemOfStyle(other), nullptr);
-    deleteTile(1);
+    ClickDeleteOf(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ItemOfStyle(own) == nullptr; }, KWait));
     TComStyleLibraryManager::AlertOkProc = keepOk;
     TFrameComStyleLibrary::ConfirmDeleteProc = keepConfirm;
