@@ -197,6 +197,20 @@ protected:
                     list << t;
         return list;
     }
+    // One font style in a section of its own, the window open on the
+    // font-style rows; the style's row in ARow.
+    void OpenWithFontStyle(const QString &ASection, const TFontStyleRec &AFont, TFontStyleResource *&ARow)
+    {
+        ASSERT_NO_FATAL_FAILURE(SeedSignIn());
+        const QString fonts = Section(rtFontStyle, ASection);
+        AddRes(rtFontStyle, fonts, AFont.ToJSONString());
+        ASSERT_NO_FATAL_FAILURE(Open());
+        ASSERT_NO_FATAL_FAILURE(OpenPanel());
+        ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtFontStyle));
+        const QList<TFontStyleResource *> rows = Tiles<TFontStyleResource>(fonts);
+        ASSERT_EQ(rows.size(), 1);
+        ARow = rows[0];
+    }
     int UndoSteps() const { return W->UndoManager()->CurrentPage() ? W->UndoManager()->CurrentPage()->Header() : 0; }
     QGraphicsView *View() const { return W->scene()->views().first(); }
     QPoint OnPage(QPointF APoint) const { return View()->mapFromScene(W->Content()->LocalToAbsolute(APoint)); }
@@ -731,22 +745,16 @@ TEST_F(MainWindowDesignSystemTest, AccountChangesEmptyAndRefillThePanel)
 
 TEST_F(MainWindowDesignSystemTest, AFontStyleWithAMissingFamilyIsPlacedWithANotice)
 {
-    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
-    const QString fonts = Section(rtFontStyle, QStringLiteral("Odd fonts"));
     TFontStyleRec font;
     font.Name = QStringLiteral("Odd");
     font.FontFamily = QStringLiteral("NoSuchFamily Brimlake");
     font.FontSize = 14;
     font.TextColor = 0xFF000000;
     font.Text = QStringLiteral("Odd text");
-    AddRes(rtFontStyle, fonts, font.ToJSONString());
-    ASSERT_NO_FATAL_FAILURE(Open());
-    ASSERT_NO_FATAL_FAILURE(OpenPanel());
-    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtFontStyle));
-    const QList<TFontStyleResource *> rows = Tiles<TFontStyleResource>(fonts);
-    ASSERT_EQ(rows.size(), 1);
+    TFontStyleResource *row = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWithFontStyle(QStringLiteral("Odd fonts"), font, row));
     const int items = W->RootGroup()->Items().size();
-    DragOntoPage(rows[0], QPointF(200, 300));
+    DragOntoPage(row, QPointF(200, 300));
     ASSERT_EQ(W->RootGroup()->Items().size(), items + 1);
     EXPECT_EQ(W->RootGroup()->Items().last()->GetComponentPropValue(QStringLiteral("MultilineText")).toString(),
               font.Text) << "placed all the same";
@@ -763,24 +771,18 @@ TEST_F(MainWindowDesignSystemTest, AFontStyleWithAMissingFamilyIsPlacedWithANoti
 // nothing and leaves the page unmodified; on a text component it applies.
 TEST_F(MainWindowDesignSystemTest, AFontStyleOnAComponentWithoutTextChangesNothing)
 {
-    ASSERT_NO_FATAL_FAILURE(SeedSignIn());
-    const QString fonts = Section(rtFontStyle, QStringLiteral("Applied"));
     TFontStyleRec font;
     font.Name = QStringLiteral("Big");
     font.FontFamily = QStringLiteral("Roboto");
     font.FontSize = 31;
     font.TextColor = 0xFF3366CC;
     font.Text = QStringLiteral("Big text");
-    AddRes(rtFontStyle, fonts, font.ToJSONString());
-    ASSERT_NO_FATAL_FAILURE(Open());
-    ASSERT_NO_FATAL_FAILURE(OpenPanel());
-    ASSERT_NO_FATAL_FAILURE(ChooseEntity(rtFontStyle));
-    const QList<TFontStyleResource *> rows = Tiles<TFontStyleResource>(fonts);
-    ASSERT_EQ(rows.size(), 1);
+    TFontStyleResource *row = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWithFontStyle(QStringLiteral("Applied"), font, row));
 
     const auto clickStyle = [&] {
-        ASSERT_NO_FATAL_FAILURE(Reveal(rows[0]));
-        brim::test::UserClick(rows[0], Qt::LeftButton, {}, rows[0]->rect().center());
+        ASSERT_NO_FATAL_FAILURE(Reveal(row));
+        brim::test::UserClick(row, Qt::LeftButton, {}, row->rect().center());
     };
     // A component with none of the properties a font style sets.
     const QStringList styled = {QStringLiteral("Color"),         QStringLiteral("TextColor"),

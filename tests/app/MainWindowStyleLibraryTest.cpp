@@ -89,6 +89,15 @@ protected:
         QListWidget *list = Panel()->Lst_Styles;
         brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(AItem).center());
     }
+    // AButton selected alone and two styles taken from it with the add tile.
+    void TwoStylesOf(TBrimComponent *AButton)
+    {
+        W->ActiveGroup()->SelNone(true);
+        ClickOn(AButton);
+        ClickTile(Panel()->AddItem());
+        ClickTile(Panel()->AddItem());
+        ASSERT_EQ(Panel()->Lst_Styles->count(), 3);
+    }
     // Hovers the tile of the row (its delete button shows) and clicks that button.
     void ClickDeleteOf(int ARow)
     {
@@ -280,12 +289,8 @@ TEST_F(MainWindowStyleLibraryTest, TheDeleteQuestionCanBeTurnedOffAndOnlyOneStyl
     TBrimComponent *label = Window->InsertComFromLibrary(QStringLiteral("Label"), false, 100, 300);
     TBrimComponent *table = Window->InsertComFromLibrary(QStringLiteral("Table"), false, 400, 100);
     ASSERT_TRUE(a && label && table);
-    W->ActiveGroup()->SelNone(true);
-    ClickOn(a);
+    ASSERT_NO_FATAL_FAILURE(TwoStylesOf(a));
     TFrameComStyleLibrary *panel = Panel();
-    ClickTile(panel->AddItem());
-    ClickTile(panel->AddItem());
-    ASSERT_EQ(panel->Lst_Styles->count(), 3);
     const auto styleAt = [panel](int ARow) { return panel->Lst_Styles->item(ARow)->data(Qt::UserRole).toString(); };
 
     // Answers the question with the tick as given, then OK or Cancel.
@@ -346,12 +351,8 @@ TEST_F(MainWindowStyleLibraryTest, SyncButtonUploadsTheLibraryAndTheDeleteButton
     TBrimComponent *a = Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100);
     ASSERT_TRUE(a);
     a->SetComponentPropValue(QStringLiteral("Radius"), 7);
-    W->ActiveGroup()->SelNone(true);
-    ClickOn(a);
+    ASSERT_NO_FATAL_FAILURE(TwoStylesOf(a));
     TFrameComStyleLibrary *panel = Panel();
-    ClickTile(panel->AddItem());
-    ClickTile(panel->AddItem());
-    ASSERT_EQ(panel->Lst_Styles->count(), 3);
     TComStyleLibraryManager &m = TComStyleLibraryManager::I();
     ASSERT_EQ(m.LibraryIndex().Count(), 1);
     const QString localID = m.LibraryIndex().First()->ID;
