@@ -14,9 +14,14 @@
 #include "properties/UBrimPropertyPanel.h"
 #include "properties/UPropPanelContainer.h"
 #include "properties/colors/BrimColorboxs.h"
+#include "properties/UBrimControls.h"
+#include "libs/vxcoms/VXControls.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QGraphicsView>
 #include <QListWidget>
@@ -40,6 +45,34 @@ protected:
     QPoint OnPage(const QPointF &APoint) const
     {
         return View()->mapFromScene(W->RootGroup()->LocalToAbsolute(APoint));
+    }
+
+    // Drops a component of the drawer on the page and selects it with a
+    // click at ALocal.
+    template <class T>
+    T *DropAndSelect(const QString &AType, const QPointF &AAt, const QPointF &ALocal)
+    {
+        if (!DragFromDrawer(AType, OnPage(AAt)))
+            return nullptr;
+        TBrimGroup *root = W->RootGroup();
+        if (root->Items().size() != 1)
+            return nullptr;
+        auto *com = dynamic_cast<T *>(root->Items().first());
+        if (!com)
+            return nullptr;
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, OnPage(com->Position() + ALocal));
+        return root->SelItems() == QList<TBrimComponent *>{com} ? com : nullptr;
+    }
+
+    // Types into a field of the panel as a user does: click, select all,
+    // type, Return.
+    static void TypeIntoField(QLineEdit *AEdit, const QString &AText)
+    {
+        BringIntoView(AEdit);
+        brim::test::UserClick(AEdit, Qt::LeftButton, {}, AEdit->rect().center());
+        QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(AEdit, AText);
+        QTest::keyClick(AEdit, Qt::Key_Return);
     }
 
     TBrimPageWorker *W = nullptr;
@@ -238,6 +271,97 @@ TEST_F(MainWindowMobileTest, AStatusBarTakesItsOwnIconColourOnlyWithAutomaticCol
     ASSERT_TRUE(PickPaletteColour(own, 0xFFFF0000u));
     EXPECT_EQ(bar->ForegroundColor(), 0xFFFF0000u);
     EXPECT_EQ(glyphs(), QColor(Qt::red));
+}
+
+// A text field switched to numbers in the panel holds "123" in place of a
+// text that is no number; typed numbers stay as typed, other typing becomes
+// "123" again.
+TEST_F(MainWindowMobileTest, ANumberTextFieldHoldsOnlyNumbersAnd123ForAnythingElse)
+{
+    auto *field = DropAndSelect<TBrimTextField>(QStringLiteral("TextField"), QPointF(20, 300), QPointF(30, 20));
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->Text(), QStringLiteral("Text Field"));
+
+    QComboBox *model = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (model = PropEditor<QComboBox>(QStringLiteral("InputModel"))) && model->isEnabled(); }, 60000));
+    const int number = model->findText(QStringLiteral("Number"));
+    ASSERT_GE(number, 0);
+    BringIntoView(model);
+    ASSERT_TRUE(brim::test::UserClick(model, Qt::LeftButton, {}, QPoint(8, model->height() / 2)));
+    QAbstractItemView *list = model->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 60000));
+    const int from = list->currentIndex().isValid() ? list->currentIndex().row() : model->currentIndex();
+    for (int i = from; i < number; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    for (int i = from; i > number; --i)
+        QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->InputModel() == emNumber; }, 60000));
+    EXPECT_EQ(field->Text(), QStringLiteral("123"));
+
+    QLineEdit *text = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (text = PropEditor<QLineEdit>(QStringLiteral("Text"))) && text->text() == QLatin1String("123"); },
+        60000))
+        << "the panel shows " << (text ? text->text().toStdString() : std::string("no text row"));
+
+    const struct
+    {
+        const char *Typed, *Held;
+    } cases[] = {{"-3.25", "-3.25"}, {"1a", "123"}, {"7.", "7."}, {"007", "007"}, {"--1", "123"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (text = PropEditor<QLineEdit>(QStringLiteral("Text"))); }, 60000));
+        TypeIntoField(text, QLatin1String(c.Typed));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->Text() == QLatin1String(c.Held); }, 60000))
+            << field->Text().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                text = PropEditor<QLineEdit>(QStringLiteral("Text"));
+                return text && text->text() == QLatin1String(c.Held);
+            },
+            60000))
+            << "the panel shows " << (text ? text->text().toStdString() : std::string("no text row"));
+    }
+}
+
+// A keyboard on the phone page turned to landscape in the panel takes the
+// landscape height across the page, and the portrait size when turned back.
+TEST_F(MainWindowMobileTest, AKeyboardTurnedOnThePhonePageTakesTheSizeOfItsDirection)
+{
+    auto *kb = DropAndSelect<TBrimKeyboard>(QStringLiteral("Keyboard"), QPointF(20, 200), QPointF(40, 40));
+    ASSERT_NE(kb, nullptr);
+    TBrimGroup *root = W->RootGroup();
+    const float pageWidth = root->Width();
+    ASSERT_EQ(kb->Width(), pageWidth);
+    ASSERT_EQ(kb->Height(), std::nearbyint(694 * pageWidth / 988));
+    ASSERT_EQ(kb->Direction(), SmVert);
+
+    const struct
+    {
+        const char *Name;
+        TDirection Direction;
+        QSize Picture;
+        float Height;
+    } cases[] = {{"SmHori", SmHori, QSize(780, 260), 178}, {"SmVert", SmVert, QSize(988, 694), 240}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIconEnumGroup *group = nullptr;
+        TVXSpeedButton *button = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                group = PropEditor<TIconEnumGroup>(QStringLiteral("KeyBoardDirection"));
+                button = group ? group->PropObjectList().value(QLatin1String(c.Name)) : nullptr;
+                return button && button->isVisible() && button->isEnabled();
+            },
+            60000));
+        BringIntoView(group);
+        ASSERT_TRUE(brim::test::UserClick(button, Qt::LeftButton, {}, button->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return kb->Direction() == c.Direction; }, 60000));
+        EXPECT_EQ(kb->Picture().size(), c.Picture);
+        EXPECT_EQ(kb->Size(), QSizeF(pageWidth, c.Height));
+    }
 }
 
 } // namespace

@@ -13,11 +13,13 @@
 #include "editor/UBrimPageWorker.h"
 #include "editor/UUndo.h"
 #include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UProjectManager.h"
 #include "properties/UBrimPropertyControl.h"
 #include "properties/UBrimPropertyPanel.h"
 #include "properties/UPropPanelContainer.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsView>
@@ -181,6 +183,57 @@ TEST_F(MainWindowTabsTest, ABrowserWindowShowsItsTitleCentredAboveTheAddress)
     const QPoint centre = OnPage(browser->Position() + QPointF(browser->Width() / 2, 0));
     EXPECT_NEAR((left + right) / 2.0, centre.x(), 3.0) << left << ".." << right;
     EXPECT_GT(left, from.x() + 100) << "not at the window's left";
+}
+
+// The retired icon components of a page saved and opened again: Enter on
+// a selected one, or a double click on it, brings up the icon library.
+TEST_F(MainWindowTabsTest, RetiredIconsOfAReopenedPageBringUpTheIconLibrary)
+{
+    const struct
+    {
+        const char *Type;
+        QPointF At;
+    } cases[] = {{"IconButton", QPointF(60, 60)}, {"IconLabel", QPointF(200, 60)}, {"AlarmIcon", QPointF(340, 60)}};
+    for (const auto &c : cases)
+        ASSERT_NE(W->RootGroup()->CreateNewCom(QLatin1String(c.Type), c.At, true, QString()), nullptr) << c.Type;
+    const QString file = Window->ProjectManager()->FileName();
+    Window->Action(QStringLiteral("Act_ProjectSave"))->trigger();
+    ASSERT_TRUE(Window->CloseProject(false));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    W = Window->PageWorker();
+    ASSERT_NE(W, nullptr);
+    Window->activateWindow();
+    static_cast<void>(QTest::qWaitForWindowActive(Window.get())); // offscreen windows may never report it
+
+    QWidget *port = View()->viewport();
+    QWidget *components = Window->findChild<QWidget *>(QStringLiteral("Rect_Components"));
+    ASSERT_TRUE(components && components->isVisible());
+    TBrimGroup *root = W->RootGroup();
+    TBrimComponent *com = nullptr;
+    QPoint middle;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Type);
+        com = nullptr;
+        for (TBrimComponent *item : root->Items())
+            if (item->TypeID() == QLatin1String(c.Type))
+                com = item;
+        ASSERT_NE(com, nullptr) << "not read back";
+        middle = OnPage(com->Position() + QPointF(com->Width() / 2, com->Height() / 2));
+
+        brim::test::UserClick(components, Qt::LeftButton, {}, components->rect().center());
+        ASSERT_EQ(Window->CurrentLibType(), LtCom);
+        brim::test::UserClick(port, Qt::LeftButton, {}, middle);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{com}; }, 60000));
+        W->FocusSelFrameIfVisible();
+        QTest::keyClick(port, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Window->CurrentLibType() == LtIcon; }, 60000)) << "Enter on it";
+    }
+    // The last one, still selected: a double click on it.
+    brim::test::UserClick(components, Qt::LeftButton, {}, components->rect().center());
+    ASSERT_EQ(Window->CurrentLibType(), LtCom);
+    ASSERT_EQ(root->SelItems(), QList<TBrimComponent *>{com});
+    brim::test::UserDClick(port, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->CurrentLibType() == LtIcon; }, 60000)) << "a double click on it";
 }
 
 } // namespace

@@ -93,6 +93,68 @@ TEST(ShapeOutline, EveryKindFillsItsRectAndASecondCallReplacesTheFirst)
     EXPECT_TRUE(path.isEmpty());
 }
 
+// The corner points of the star, the parallelogram and the diamond scale
+// with the width and the height each on its own (a rectangle twice as wide
+// as high), starting where the outline starts.
+TEST(ShapeOutline, CornerPointsScaleWithWidthAndHeightApart)
+{
+    const QRectF r(10, 20, 200, 100);
+    const auto at = [&r](qreal a, qreal b) { return QPointF(r.left() + a * r.width(), r.top() + b * r.height()); };
+    const struct
+    {
+        TShapeType Kind;
+        QList<QPointF> Points;
+    } rows[] = {
+        {SbStar,
+         {at(0.5, 0), at(0.66, 0.33), at(1, 0.38), at(0.75, 0.63), at(0.8, 1), at(0.5, 0.83), at(0.2, 1),
+          at(0.25, 0.63), at(0, 0.36), at(0.34, 0.33), at(0.5, 0)}},
+        {SbParallelogram, {at(0.17, 0), at(1, 0), at(0.83, 1), at(0, 1), at(0.17, 0)}},
+        // The figure starts at the left middle (the move to the corner before
+        // it leaves no mark).
+        {SbDiamond, {at(0, 0.5), at(0.5, 0), at(1, 0.5), at(0.5, 1), at(0, 0.5)}},
+    };
+    for (const auto &row : rows) {
+        QPainterPath path;
+        BuildShapePath(row.Kind, r, TdZero, 0, path);
+        const QList<QPointF> points = Points(path).mid(0, row.Points.size());
+        ASSERT_EQ(points.size(), row.Points.size()) << row.Kind;
+        for (int i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(points[i].x(), row.Points[i].x(), 1e-9) << row.Kind << " point " << i;
+            EXPECT_NEAR(points[i].y(), row.Points[i].y(), 1e-9) << row.Kind << " point " << i;
+        }
+    }
+}
+
+// The rounded rectangle runs clockwise from the top edge: top, the top-right
+// arc down to the right edge, and so on; a triangle of no known direction is
+// an empty outline.
+TEST(ShapeOutline, RoundedRectangleRunsClockwiseAndAnUnknownTriangleIsEmpty)
+{
+    QPainterPath path;
+    BuildShapePath(SbRectangle, QRectF(0, 0, 100, 60), TdZero, 10, path);
+    ASSERT_GE(path.elementCount(), 2);
+    EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(10, 0));
+    EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(90, 0));
+    // The end of the first arc (the last point of its first curve): the top
+    // of the right edge, not of the left one.
+    int curve = -1;
+    for (int i = 0; i < path.elementCount() && curve < 0; ++i)
+        if (path.elementAt(i).type == QPainterPath::CurveToElement)
+            curve = i;
+    ASSERT_GE(curve, 0);
+    ASSERT_LT(curve + 2, path.elementCount());
+    const QPointF end = path.elementAt(curve + 2);
+    EXPECT_NEAR(end.x(), 100, 1e-6);
+    EXPECT_NEAR(end.y(), 10, 1e-6);
+    EXPECT_TRUE(path.contains(QPointF(50, 30)));
+    EXPECT_FALSE(path.contains(QPointF(1, 1)));
+
+    QPainterPath none;
+    BuildShapePath(SbTriangle, QRectF(0, 0, 100, 60), static_cast<TRotationAngle>(7), 0, none);
+    EXPECT_TRUE(none.boundingRect().isEmpty());
+    EXPECT_FALSE(none.contains(QPointF(50, 30)));
+}
+
 TEST(ShapeBorder, SidesWithoutBorderLoseTheirCornersAndTheirLines)
 {
     // No top and no left, radius 10: two lines joined by one arc.

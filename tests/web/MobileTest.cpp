@@ -232,30 +232,33 @@ TEST(MobileSlider, NarrowSliderAndFileProgress)
 
 // --------------------------------------------------------------- text field and spinner
 
-TEST(MobileTextField, NumberModeRefusesNonNumbers)
+TEST(MobileTextField, NumberModeReplacesNonNumbersBy123)
 {
     TBasicPage page;
     auto *field = page.Create<TBrimTextField>(QStringLiteral("TextField"), QPointF(0, 0));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->Text(), QStringLiteral("Text Field"));
-    // Switching to numbers keeps the stored text as it is.
+    // Switching to numbers checks the text at once.
     field->SetInputModel(emNumber);
-    EXPECT_EQ(field->Text(), QStringLiteral("Text Field"));
+    EXPECT_EQ(field->Text(), QStringLiteral("123"));
+    EXPECT_TRUE(page.Editor.Notified.contains(QStringLiteral("Text")));
     struct TCase
     {
         QString Typed, Kept;
     };
+    // A zero followed by digits matches the expression, so "007" stays.
     const TCase cases[] = {
-        {"12", "12"},   {"1a", "12"},         {"-3.25", "-3.25"}, {"7.", "7."},
-        {"007", "007"}, {"--1", "007"},       {"", ""},           {"abc", ""},
+        {"12", "12"},   {"1a", "123"},  {"-3.25", "-3.25"}, {"7.", "7."}, {"007", "007"},
+        {"--1", "123"}, {"", ""},       {"abc", "123"},     {".5", "123"}, {"0", "0"},
     };
     for (const TCase &c : cases) {
         field->SetMultilineText(c.Typed);
         EXPECT_EQ(field->Text(), c.Kept) << c.Typed.toStdString();
     }
-    EXPECT_TRUE(TBrimTextField::IsNumberText("0"));
-    EXPECT_FALSE(TBrimTextField::IsNumberText("1a"));
-    EXPECT_FALSE(field->Text().contains(QStringLiteral("123")));
+    // Back to plain text, any text is taken.
+    field->SetInputModel(emText);
+    field->SetMultilineText(QStringLiteral("abc"));
+    EXPECT_EQ(field->Text(), QStringLiteral("abc"));
 
     // Read from a file: the text stays as stored, number mode or not.
     TBasicPage read;
@@ -329,6 +332,16 @@ TEST(MobileKeyboard, DocksAndKeepsAResizedSize)
     EXPECT_EQ(kb->Direction(), SmVert);
     EXPECT_EQ(kb->Picture().size(), QSize(988, 694));
     EXPECT_EQ(QRectF(kb->Position(), kb->Size()), QRectF(0, 667 - 263, 375, 263));
+    // Turned through its picker on the phone page: the size of the direction
+    // across the page, though the docked size was not the catalogue's.
+    TKeyboardEnum turn;
+    turn.SetDirection(SmHori);
+    kb->SetKeyBoardDirection(&turn);
+    EXPECT_EQ(kb->Size(), QSizeF(375, 178));
+    EXPECT_EQ(kb->Picture().size(), QSize(780, 260));
+    turn.SetDirection(SmVert);
+    kb->SetKeyBoardDirection(&turn);
+    EXPECT_EQ(kb->Size(), QSizeF(375, 240));
 
     TBasicPage desk;
     auto *k = desk.Create<TBrimKeyboard>(QStringLiteral("Keyboard"), QPointF(0, 0));
@@ -397,9 +410,32 @@ TEST(MobileTableView, DefaultRowsMarkersAndIconSize)
 
     // Rows below the bottom get no area; a blank text brings the default back.
     table->SetHeight(100);
-    (void)Shot(page, QRectF(0, 0, 400, 400));
+    const QImage cut = Shot(page, QRectF(0, 0, 400, 400));
     EXPECT_EQ(LinkArea(table, 1), QRectF(1, 37, 338, 36));
     EXPECT_TRUE(LinkArea(table, 5).isEmpty());
+    // The third row, 73 to 109, is cut at the bottom: its area is clipped
+    // and it shows no name; its pencil, 16 high since the row height went to
+    // 16 and back, still fits above the bottom (83 to 99) and shows.
+    EXPECT_EQ(LinkArea(table, 2), QRectF(1, 73, 338, 27));
+    const auto inkIn = [&cut](const QRect &AArea) {
+        int ink = 0;
+        for (int y = AArea.top(); y <= AArea.bottom(); ++y)
+            for (int x = AArea.left(); x <= AArea.right(); ++x)
+                ink += QColor(cut.pixel(x, y)).lightness() < 0xC0;
+        return ink;
+    };
+    EXPECT_EQ(inkIn(QRect(QPoint(2, 75), QPoint(300, 98))), 0);
+    EXPECT_GT(inkIn(QRect(QPoint(315, 83), QPoint(330, 98))), 0);
+    // An icon of 24 would end at 103, below the bottom: the row shows nothing.
+    TRange icon24(24, 1, 36, 4);
+    table->SetIconSize(&icon24);
+    ASSERT_EQ(table->IconSize()->Value(), 24);
+    const QImage cut24 = Shot(page, QRectF(0, 0, 400, 400));
+    int ink24 = 0;
+    for (int y = 75; y <= 98; ++y)
+        for (int x = 2; x <= 337; ++x)
+            ink24 += QColor(cut24.pixel(x, y)).lightness() < 0xC0;
+    EXPECT_EQ(ink24, 0);
     table->SetMultilineText(QStringLiteral(" \r\n "));
     EXPECT_EQ(table->Items().size(), 9);
 }

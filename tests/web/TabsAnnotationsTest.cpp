@@ -6,6 +6,7 @@
 #include "components/web/UBrimComExtsComment.h"
 #include "components/web/UBrimComExtsTabs.h"
 #include "components/core/UWorkerTypes.h"
+#include "talvik/TalvikError.h"
 
 using namespace webtest;
 
@@ -104,6 +105,97 @@ TEST(WebTabs, VerticalTitlesBreakAtBackslashR)
     tabs->SetText(QStringLiteral("A\\rB,C\\\\rD"));
     EXPECT_EQ(tabs->TabTitles(), (QStringList{"A\r\nB", "C\\rD"}));
     EXPECT_EQ(tabs->Text(), QStringLiteral("A\\rB,C\\\\rD"));
+}
+
+// Where the ink of a tab's title lies against the tab's centre: a title of
+// heavy letters then dots puts its start and the tops of its letters (the
+// bars of the Ts) off the centre.
+QPointF TitleInkOffset(const QImage &AShot, const QRectF &ATab)
+{
+    const QRect inner = ATab.toAlignedRect().adjusted(2, 2, -2, -2);
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const int ink = 0xFF - QColor(AShot.pixel(x, y)).lightness();
+            if (ink < 0x90) // tab fill and outline
+                continue;
+            sum += ink;
+            sx += ink * (x + 0.5);
+            sy += ink * (y + 0.5);
+        }
+    if (sum == 0)
+        return QPointF(qQNaN(), qQNaN());
+    return QPointF(sx / sum, sy / sum) - ATab.center();
+}
+
+TEST(WebTabs, UprightTitlesReadUpOnTheLeftAndDownOnTheRight)
+{
+    const struct
+    {
+        TDirection Titles;
+        THoriDirection Side;
+        int StartsBelow; // +1: the title starts low in the tab, -1: high
+        int TopsRight;   // +1: the letters' tops face right, -1: left, 0: up
+    } cases[] = {{SmVert, HdLeft, +1, -1}, {SmVert, HdRight, -1, +1}, {SmHori, HdLeft, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Titles) * 10 + int(c.Side));
+        TBasicPage page;
+        auto *tabs = page.Create<TBrimVerticalTabBar>(QStringLiteral("VerticalTabBar"), QPointF(0, 0));
+        ASSERT_TRUE(tabs);
+        tabs->SetTextSize(16);
+        tabs->SetText(QStringLiteral("TTTT.......,B"));
+        tabs->SetVTabDirection(c.Side);
+        tabs->SetTabDirection(c.Titles);
+        tabs->SetSelectedIndex(1);
+        const QImage shot = Shot(page, QRectF(0, 0, 200, 240));
+        ASSERT_EQ(tabs->TabRects().size(), 2u);
+        const QRectF tab = tabs->TabRects().at(0);
+        ASSERT_FALSE(tab.isEmpty());
+        if (c.Titles == SmVert) {
+            EXPECT_GT(tab.height(), tab.width()) << "an upright tab is as long as its title";
+            EXPECT_EQ(tab.left(), c.Side == HdLeft ? 0 : 200 - tab.width());
+        }
+        const QPointF off = TitleInkOffset(shot, tab);
+        ASSERT_FALSE(std::isnan(off.x())) << "no title drawn in the tab";
+        if (c.StartsBelow != 0) {
+            EXPECT_GT(off.y() * c.StartsBelow, 3) << off.y();
+            EXPECT_GT(off.x() * c.TopsRight, 0.5) << off.x();
+        } else {
+            // Written across: starts on the left, tops up.
+            EXPECT_LT(off.x(), -3);
+            EXPECT_LT(off.y(), 0);
+        }
+    }
+}
+
+// A backslash and "r" in a title break it: the strip is as wide as the
+// longer line and the tab shows two bands of ink one above the other.
+TEST(WebTabs, AVerticalTabTitleWithBackslashRShowsOnTwoLines)
+{
+    TBasicPage page;
+    auto *tabs = page.Create<TBrimVerticalTabBar>(QStringLiteral("VerticalTabBar"), QPointF(0, 0));
+    ASSERT_TRUE(tabs);
+    TRange height(50, 10, 100, 1);
+    tabs->SetTabHeight(&height);
+    tabs->SetText(QStringLiteral("HHHH\\rHH,B"));
+    tabs->SetSelectedIndex(1);
+    const QImage shot = Shot(page, QRectF(0, 0, 200, 240));
+    ASSERT_EQ(tabs->TabRects().size(), 2u);
+    const QRectF tab = tabs->TabRects().at(0);
+    EXPECT_EQ(tab.width(), std::round(tabs->MeasureText(QStringLiteral("HHHH")).width()) + 16);
+    EXPECT_LT(tab.width(), std::round(tabs->MeasureText(QStringLiteral("HHHH\\rHH")).width()) + 16);
+    // Rows of the tab with ink, in runs.
+    const QRect inner = tab.toAlignedRect().adjusted(2, 2, -2, -2);
+    int runs = 0;
+    bool inRun = false;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        bool ink = false;
+        for (int x = inner.left(); x <= inner.right() && !ink; ++x)
+            ink = QColor(shot.pixel(x, y)).lightness() < 0x60;
+        runs += ink && !inRun;
+        inRun = ink;
+    }
+    EXPECT_EQ(runs, 2);
 }
 
 TEST(WebTabs, UnknownNamesAndOutOfRangeValuesPaintAsTheFirstValue)
@@ -384,6 +476,45 @@ TEST(WebRetired, ComboBoxListsItsLinesAndNeverIndexesPastThem)
     EXPECT_TRUE(read->ShownLine().isEmpty() || read->Lines().contains(read->ShownLine()));
 }
 
+// An old page's disabled combo box: border, arrow and shown line in
+// 0xFFCCCCCC; enabled, the border colour and the text colour.
+TEST(WebRetired, ADisabledComboBoxDrawsBorderArrowAndTextInLightGrey)
+{
+    for (const bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled);
+        TBasicPage page;
+        auto *box = TabsReadOne<TBrimComboBox>(
+            page, QStringLiteral("ComboBox"),
+            QStringLiteral("<text>WWWW%0D%0AB</text><selectedIndex>1</selectedIndex><borderColor>4278190335</borderColor>"
+                           "<textSize>16</textSize><state>")
+                + (disabled ? QStringLiteral("MsDisabled") : QStringLiteral("MsEnabled")) + QStringLiteral("</state>"));
+        ASSERT_TRUE(box);
+        ASSERT_EQ(box->ShownLine(), QStringLiteral("WWWW"));
+        box->SetSize(160, 30);
+        // The page holds it at (10, 10).
+        const QImage img = Shot(page, QRectF(10, 10, 200, 60));
+        const QRgb line = disabled ? Rgb(0xFFCCCCCC) : Rgb(0xFF0000FF);
+        // The left edge of the box and its separator.
+        EXPECT_EQ(img.pixel(0, 15) & 0xFFFFFF, line & 0xFFFFFF);
+        EXPECT_EQ(img.pixel(160 - 21, 15) & 0xFFFFFF, line & 0xFFFFFF);
+        // The middle of the arrow, 8 wide and 6 high in the button.
+        const int l = int(std::round(160 - 10 - 4)), t = int(std::round(15 - 3.0));
+        EXPECT_EQ(img.pixel(l + 4, t + 1) & 0xFFFFFF, line & 0xFFFFFF);
+        // The darkest pixel of the shown line.
+        int darkest = 0xFF;
+        QRgb darkestRgb = 0;
+        for (int y = 2; y < 28; ++y)
+            for (int x = 4; x < 160 - 24; ++x) {
+                const int l2 = QColor(img.pixel(x, y)).lightness();
+                if (l2 < darkest) {
+                    darkest = l2;
+                    darkestRgb = img.pixel(x, y);
+                }
+            }
+        EXPECT_EQ(darkestRgb & 0xFFFFFF, (disabled ? Rgb(0xFFCCCCCC) : Rgb(box->TextColor())) & 0xFFFFFF);
+    }
+}
+
 TEST(WebRetired, IconButtonBorderFollowsItsWidthAndOldStyleNames)
 {
     TBasicPage page;
@@ -416,23 +547,37 @@ TEST(WebRetired, IconLabelReadFromAFileKeepsTheOldSizeRange)
     EXPECT_EQ(read->IconSize()->Value(), 40);
 }
 
-TEST(WebRetired, SvgDropLeavesRetiredIconsUnchanged)
+TEST(WebRetired, AnSvgIconIsIgnoredByTheButtonAndRefusedByTheOthers)
 {
-    const QStringList types = {QStringLiteral("IconButton"), QStringLiteral("IconLabel"), QStringLiteral("AlarmIcon")};
-    for (const QString &type : types) {
+    const struct
+    {
+        const char *Type;
+        bool Refused;
+    } cases[] = {{"IconButton", false}, {"IconLabel", true}, {"AlarmIcon", true}};
+    for (const auto &c : cases) {
+        const QString type = QLatin1String(c.Type);
         TBasicPage page;
         TBrimComponent *com = page.Create(type, QPointF(0, 0));
-        ASSERT_TRUE(com) << type.toStdString();
+        ASSERT_TRUE(com) << c.Type;
         auto *asset = dynamic_cast<IComIconAsset *>(com);
-        ASSERT_TRUE(asset) << type.toStdString();
+        ASSERT_TRUE(asset) << c.Type;
         const QString before = ControlText(com);
         const QImage shotBefore = Shot(page, QRectF(0, 0, 120, 120));
         TSvgAssetData svg;
         svg.SetFontName(QStringLiteral("someFont"));
         svg.SetFontCode(42);
-        EXPECT_NO_THROW(asset->SetSvgData(&svg)) << type.toStdString();
-        EXPECT_EQ(ControlText(com), before) << type.toStdString();
-        EXPECT_EQ(Shot(page, QRectF(0, 0, 120, 120)), shotBefore) << type.toStdString();
+        if (c.Refused) {
+            try {
+                asset->SetSvgData(&svg);
+                ADD_FAILURE() << c.Type << " took an SVG icon";
+            } catch (const EBrimError &e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("UnKnown Error.")) << c.Type;
+            }
+        } else {
+            EXPECT_NO_THROW(asset->SetSvgData(&svg)) << c.Type;
+        }
+        EXPECT_EQ(ControlText(com), before) << c.Type;
+        EXPECT_EQ(Shot(page, QRectF(0, 0, 120, 120)), shotBefore) << c.Type;
     }
 }
 

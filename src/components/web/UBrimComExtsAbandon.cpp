@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -766,7 +767,10 @@ bool TBrimRetiredIconBase::ReadIconXml(TBrimComponent *ACom, pugi::xml_node ACom
     }                                                                                                                \
     void Class::SetSvgData(TSvgAssetData *)                                                                          \
     {                                                                                                                \
-        /* Font icons were never drawn by these components: nothing changes. */                                     \
+        /* Font icons were never drawn by these components: the button ignores */                                   \
+        /* one, the others refuse it (the page editor offers the new components). */                                \
+        if constexpr (!std::is_same_v<Class, TBrimIconButton>)                                                       \
+            RaiseUnknownError();                                                                                     \
     }                                                                                                                \
     bool Class::DoExecuteReturnKey()                                                                                 \
     {                                                                                                                \

@@ -624,7 +624,6 @@ void TBrimTextField::InitFromModel()
 void TBrimTextField::InitDefaultText()
 {
     FText = MessageStrs[msgComDefaultTextTextFiled];
-    FAcceptedText = FText;
 }
 
 void TBrimTextField::InitializeCom()
@@ -649,16 +648,22 @@ bool TBrimTextField::IsNumberText(const QString &AText)
     return number.match(AText).hasMatch();
 }
 
+void TBrimTextField::CheckNumberText()
+{
+    if (FInputModel != emNumber || FText.isEmpty() || IsNumberText(FText))
+        return;
+    FText = QStringLiteral("123");
+    // Forced: when the panel itself switched the field to numbers, its text
+    // row must show the replaced text too.
+    if (PageLayer())
+        if (IWorkerEditor *editor = PageLayer()->GetWorkerEditor())
+            editor->NotifyPropertiesChange(this, {QStringLiteral("Text")}, true);
+}
+
 void TBrimTextField::DoSetText(const QString &AValue)
 {
     Q_UNUSED(AValue);
-    // A number field refuses a text that is no number and keeps the last one.
-    if (FInputModel == emNumber && !FText.isEmpty() && !IsNumberText(FText)) {
-        FText = FAcceptedText;
-        NotifyEditorPropertyChange(QStringLiteral("Text"));
-    } else {
-        FAcceptedText = FText;
-    }
+    CheckNumberText();
     Repaint();
 }
 
@@ -682,9 +687,8 @@ void TBrimTextField::SetPlaceHolder(const QString &AValue)
 
 void TBrimTextField::SetInputModel(TEditInputModel AValue)
 {
-    // The stored text stays as it is; only later entries are checked.
     FInputModel = AValue;
-    FAcceptedText = FText;
+    CheckNumberText();
     Repaint();
 }
 
@@ -776,7 +780,6 @@ void TBrimTextField::XMLToProperty(pugi::xml_node AComNode)
     SetPlaceHolder(URLDecode(ReadPropString(QStringLiteral("placeHolder"))));
     // The text of the file is kept as it stands.
     FInputModel = TEnumHelper<TEditInputModel>::StrToEnum(ReadPropString(QStringLiteral("inputModel")));
-    FAcceptedText = FText;
     SetTextVAlign(VaBottom);
 }
 

@@ -290,8 +290,8 @@ private:
     bool FCanInput = true;
     QString FPlaceHolder;
     TEditInputModel FInputModel = emText;
-    // The last text the field took; a refused number text falls back to it.
-    QString FAcceptedText;
+    // A number field holds a number: any other non-empty text becomes "123".
+    void CheckNumberText();
 };
 
 class TBrimSpinner : public TBrimTextComponent

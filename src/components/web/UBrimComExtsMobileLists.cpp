@@ -201,8 +201,13 @@ TKeyboardEnum *TBrimKeyboard::GetKeyBoardDirection()
 
 void TBrimKeyboard::SetKeyBoardDirection(TKeyboardEnum *AValue)
 {
-    if (AValue)
-        SetDirection(AValue->Direction());
+    if (!AValue)
+        return;
+    // On a phone or tablet page a turned keyboard takes the size of its
+    // direction across the page, whatever size it had.
+    if (IsMobilePlatform())
+        FShowDefaultSize = true;
+    SetDirection(AValue->Direction());
 }
 
 void TBrimKeyboard::SetDirection(TDirection AValue)
