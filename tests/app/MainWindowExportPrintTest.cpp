@@ -218,6 +218,88 @@ TEST_F(MainWindowExportPrintTest, OneExportedPictureIsShownSelectedInTheFileMana
     EXPECT_TRUE(UI->Alerts.isEmpty()) << UI->Alerts.join(u'\n').toStdString();
 }
 
+// The picture's size where a user asks for it: a 375 x 667 phone page at the
+// custom width 750 is drawn at scale 2 (750 x 1334); an empty blank page
+// gives a 100 x 100 picture.
+class ExportPictureSizeTest : public ExportPrintDriver
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        UI = std::make_shared<TExportPrintRecordingUI>();
+        UseProjectUI(UI);
+        GetAppOption()->ExportData.RestoreDefaultOption(opRestoreDefault);
+        GetAppOption()->ExportData.PicTargetDir.clear();
+        ShowWindow(1400, 900);
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        GetAppOption()->ExportData.RestoreDefaultOption(opRestoreDefault);
+    }
+    // Exports the open page into AFolder, with the custom width when given.
+    void ExportOpenPage(const QString &AFolder, int ACustomWidth)
+    {
+        UI->Alerts.clear();
+        bool seen = false;
+        vxtest::WhenModal([&](QWidget *AWidget) {
+            auto *d = qobject_cast<TFrm_ExportImage *>(AWidget);
+            ASSERT_NE(d, nullptr);
+            seen = true;
+            brim::test::UserClick(d->Edt_Path, Qt::LeftButton);
+            QTest::keyClick(d->Edt_Path, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d->Edt_Path, AFolder);
+            ExportPrintClick(d->Rad_Selection);
+            for (TVxCheckBox *off : {d->Chk_Shell, d->Chk_Border, d->Chk_OpenFolder})
+                if (off->isVisible() && off->isEnabled() && off->isChecked())
+                    ExportPrintClick(off);
+            // Only the content area: an empty page has none.
+            if (d->Chk_OnlyValidRect->isVisible() && !d->Chk_OnlyValidRect->isChecked())
+                ExportPrintClick(d->Chk_OnlyValidRect);
+            if (ACustomWidth > 0) {
+                ExportPrintClick(d->Rad_ZoomCustom);
+                ASSERT_TRUE(d->Edt_CustomWidth->isEnabled());
+                brim::test::UserClick(d->Edt_CustomWidth, Qt::LeftButton);
+                QTest::keyClick(d->Edt_CustomWidth, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(d->Edt_CustomWidth, QString::number(ACustomWidth));
+                EXPECT_EQ(d->Edt_CustomWidth->value(), ACustomWidth);
+            }
+            ASSERT_EQ(d->PageCount(), 1);
+            brim::test::UserClick(d->Btn_OK, Qt::LeftButton);
+        });
+        ClickMainMenu(QStringLiteral("Act_ExportImages"), QStringLiteral("Mu_Export"));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !UI->Alerts.isEmpty() && !QApplication::activeModalWidget(); }, 60000));
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Image exporting is done.")});
+    }
+    std::shared_ptr<TExportPrintRecordingUI> UI;
+};
+
+TEST_F(ExportPictureSizeTest, ACustomWidthScalesThePhonePageAndAnEmptyBlankPageIsAHundredSquare)
+{
+    const struct
+    {
+        const char *Platform, *Size;
+        int CustomWidth;
+        QSize Expected;
+    } cases[] = {{"mobile", "375x667", 750, QSize(750, 1334)}, {"blank", nullptr, 0, QSize(100, 100)}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Platform);
+        QStringList args{QStringLiteral("--platform"), QLatin1String(c.Platform)};
+        if (c.Size)
+            args << QStringLiteral("--size") << QLatin1String(c.Size);
+        W = OpenNewProject(QStringLiteral("Size%1.bl").arg(++n), args);
+        ASSERT_NE(W, nullptr);
+        const QString out = Dir.filePath(QStringLiteral("size%1").arg(n));
+        ExportOpenPage(out, c.CustomWidth);
+        const QStringList pngs = ExportPrintPngs(out);
+        ASSERT_EQ(pngs.size(), 1);
+        EXPECT_EQ(QImage(pngs.first()).size(), c.Expected);
+    }
+}
+
 TEST_F(MainWindowExportPrintTest, PrintFromTheMainMenuIntoAPdfFile)
 {
     auto device = std::make_shared<TQtPrintDevice>();

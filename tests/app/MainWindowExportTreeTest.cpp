@@ -2,6 +2,7 @@
 // the dialog comes up with its preview, the forms and the scope switch
 // rebuild it, and Export writes the chosen file.
 #include "MainWindowFixture.h"
+#include "support/PrivateSessionBus.h"
 #include "support/UserInput.h"
 
 #include "app/FormMain.h"
@@ -13,17 +14,21 @@
 #include "pcommon/pages/UBrimProjectDisplay.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
+#include "navigation/UBrimTreeView.h"
+#include "pbrimlake/export/UExportTreeDemos.h"
 #include "platform/ShellLauncher.h"
 #include "properties/colors/BrimColorboxs.h"
 #include "vx/VxTestUtil.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -189,6 +194,93 @@ TEST_F(MainWindowExportTreeTest, MenuOpensTheDialogAndExportWritesTheChosenForm)
     EXPECT_FALSE(GetAppOption()->ExportData.IsShowHideNode);
     EXPECT_EQ(GetAppOption()->ExportData.TreeExportScope, esWhole);
     EXPECT_EQ(FunctionModules()->ModalFormCount(), 0);
+}
+
+// "Current selection" starts the outline at the page chosen in the project
+// tree: a page two levels deep keeps its depth, so its child is three tabs in;
+// the tree view's root is that page.
+TEST_F(MainWindowExportTreeTest, TheCurrentSelectionStartsAtThePageChosenInTheTree)
+{
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    TBrimAbstractNode *cart = nullptr;
+    for (TBrimAbstractNode *n : doc->MainModule()->GetAllVisibleNodes(false))
+        if (n->Title() == QStringLiteral("Cart"))
+            cart = n;
+    ASSERT_NE(cart, nullptr);
+    doc->AddPage(cart, QStringLiteral("Receipt"));
+    cart->SetIsExpanded(true);
+    cart->ParentNode()->SetIsExpanded(true);
+    Window->ProjectManager()->Display()->LoadProject(false);
+    auto *tree = dynamic_cast<TBrimTreeView *>(Window->ProjectManager()->Display());
+    ASSERT_NE(tree, nullptr);
+    TBrimTreeViewItem *row = tree->FindTreeViewItem(cart);
+    ASSERT_NE(row, nullptr);
+    const QRect r = tree->ItemRect(row);
+    ASSERT_TRUE(tree->viewport()->rect().contains(r.center()));
+    brim::test::UserClick(tree->viewport(), Qt::LeftButton, {}, r.center() + QPoint(r.width() / 6, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->MultiSelected() == TBrimTreeItems{row}; }, 60000));
+
+    bool seen = false;
+    vxtest::WhenModal([&](QWidget *AWidget) {
+        auto *d = qobject_cast<TFrm_ExportTree *>(AWidget);
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        ExportTreeClick(d->Rad_Sel);
+        ASSERT_EQ(d->Scope(), esSelNodes);
+        auto *view = qobject_cast<TDiagramDemo *>(d->CurrentDemo());
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->Worker()->RootNode(), nullptr);
+        EXPECT_EQ(view->Worker()->RootNode()->Title(), cart->TitleWithIndex());
+        ExportTreeClickRow(d->Lst_Type, 2);
+        auto *text = qobject_cast<TTextDemo *>(d->CurrentDemo());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Text(), cart->TitleWithIndex() + QStringLiteral("\r\n\t\t\tReceipt\r\n"))
+            << text->Text().toStdString();
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    ClickExportTreeEntry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 60000));
+}
+
+// "Open folder after the exporting is done" brings the folder up with the
+// written file selected in the desktop's file manager; the other choice,
+// left unticked by the user, opens nothing.
+TEST_F(MainWindowExportTreeTest, TheOpenFolderChoiceShowsTheWrittenFileSelected)
+{
+    brim::test::TDesktopFileManager desktop;
+    ASSERT_TRUE(desktop.Failure().isEmpty()) << qPrintable(desktop.Failure());
+    brim::test::TFileManagerStandIn &manager = desktop.Manager;
+    const QString target = Dir.filePath(QStringLiteral("outline.txt"));
+    FunctionModules()->OnExportTreeForm = [&](TFrm_ExportTree *AForm) {
+        AForm->ChooseSaveFile = [&](const QString &, const QString &) { return target; };
+    };
+    bool seen = false;
+    vxtest::WhenModal([&](QWidget *AWidget) {
+        auto *d = qobject_cast<TFrm_ExportTree *>(AWidget);
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        ExportTreeClickRow(d->Lst_Type, 2);
+        ASSERT_NE(qobject_cast<TTextDemo *>(d->CurrentDemo()), nullptr);
+        ASSERT_FALSE(d->Chk_OpenFolder->isChecked());
+        ASSERT_TRUE(d->Chk_OpenFile->isChecked());
+        ExportTreeClick(d->Chk_OpenFolder);
+        ExportTreeClick(d->Chk_OpenFile);
+        ASSERT_TRUE(d->Chk_OpenFolder->isChecked());
+        ASSERT_FALSE(d->Chk_OpenFile->isChecked());
+        brim::test::UserClick(d->Btn_Export, Qt::LeftButton);
+        EXPECT_EQ(UI->Alerts, QStringList{QStringLiteral("Export completed.")});
+        brim::test::UserClick(d->Btn_Close, Qt::LeftButton);
+    });
+    ClickExportTreeEntry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.ShownItems.isEmpty(); }, 60000));
+    ASSERT_TRUE(QFileInfo::exists(target));
+    const QString item = QUrl::fromLocalFile(QFileInfo(target).canonicalFilePath()).toString(QUrl::FullyEncoded);
+    EXPECT_EQ(manager.ShownItems, QList<QStringList>{QStringList{item}});
+    EXPECT_TRUE(manager.ShownFolders.isEmpty());
+    EXPECT_TRUE(ExportTreeOpened().isEmpty()) << ExportTreeOpened().join(u'\n').toStdString();
+    EXPECT_TRUE(GetAppOption()->ExportData.IsTreeAfterOpenFolder);
+    EXPECT_FALSE(GetAppOption()->ExportData.IsTreeAfterOpenFile);
 }
 
 TEST_F(MainWindowExportTreeTest, AFailedSaveKeepsTheDialogOpenWithTheReason)

@@ -550,6 +550,70 @@ TEST_F(TeamWorkTest, GivingOnePageBackKeepsTheOthers)
     stillHeld({firstID});
 }
 
+// A click on the lock icon of the row just opened is no second click on the
+// row: it gives the page back or takes it, selects that row alone, opens no
+// name editor (typed letters rename nothing) and the canvas stays on that
+// row's page. A lock icon on another row opens that row's page.
+TEST_F(TeamWorkTest, ALockIconClickNeverRenamesAndKeepsItsPageOpen)
+{
+    NewTeamProject(QStringLiteral("LockClick.bl"));
+    TBrimPage *made = NewPageFromPanel();
+    ASSERT_NE(made, nullptr);
+    const QString secondID = made->ID();
+    SyncFromToolbar();
+    ASSERT_FALSE(SyncID().isEmpty());
+    ASSERT_TRUE(IsReachable(Tree()));
+    const auto node = [this](const QString &AID) { return Doc()->FindNodeByID(AID); };
+    const QString firstID = Doc()->GetAllPages().first()->ID();
+    ASSERT_NE(firstID, secondID);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(node(firstID)) && HeldByMe(node(secondID)); }, KWait));
+    // The tree's clock: a second click on a row one second after the first
+    // is the slow second click that renames.
+    qint64 now = 1000000;
+    Tree()->ClickClock = [&now] { return now; };
+    const auto editorShown = [this] {
+        for (QLineEdit *e : Tree()->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return true;
+        return false;
+    };
+    const QString title = node(secondID)->Title();
+    ClickInTree(node(firstID));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == node(firstID); }, KWait));
+    now += 5000;
+    ClickInTree(node(secondID));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == node(secondID); }, KWait));
+    const qint64 me = MyID();
+    // Given back, then taken again, each a second after the click before.
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "taken" : "given back");
+        now += 1000;
+        ClickLockIcon(node(secondID));
+        EXPECT_FALSE(Tree()->IsRenamePending());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !node(secondID)->IsLockRequest() && HeldByMe(node(secondID)) == held
+                    && (ServiceLocks().value(secondID) == me) == held;
+            },
+            KWait));
+        EXPECT_FALSE(editorShown());
+        EXPECT_EQ(Window->PageWorker()->CurrentPage(), node(secondID));
+        EXPECT_EQ(Tree()->MultiSelected(), TBrimTreeItems{Tree()->FindTreeViewItem(node(secondID))});
+    }
+    Tree()->setFocus();
+    QTest::keyClicks(Tree(), QStringLiteral("xyz"));
+    EXPECT_FALSE(editorShown());
+    EXPECT_EQ(node(secondID)->Title(), title);
+    EXPECT_EQ(Window->PageWorker()->CurrentPage(), node(secondID));
+    // The lock icon of a row that is not open opens its page (and gives it back).
+    now += 5000;
+    ClickLockIcon(node(firstID));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == node(firstID); }, KWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !node(firstID)->IsLockRequest() && !ServiceLocks().contains(firstID); }, KWait));
+    EXPECT_FALSE(editorShown());
+    EXPECT_EQ(ServiceLocks().value(secondID), me);
+}
+
 // A guest of the team opens the team's project read-only: the tree takes no
 // page command, from the panel, the page menu, the keys or the lock icons.
 TEST_F(TeamWorkTest, AGuestOpensTheTeamsProjectReadOnly)

@@ -40,6 +40,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -160,6 +161,95 @@ TEST_F(MainWindowTemplatesTest, APageTemplateIsPickedDownloadedAndImported)
     for (const TAbstractTemplate *t : pages)
         downloaded = downloaded || (t->Title == QStringLiteral("Sign-in form") && t->IsDownload());
     EXPECT_TRUE(downloaded);
+}
+
+// The new-page dialog's search ignores case and the chosen category; the
+// category chosen with OK is chosen again when the dialog opens next.
+TEST_F(MainWindowTemplatesTest, SearchIgnoresCaseAndCategoryAndTheChosenCategoryIsKept)
+{
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Phone.bl"), {"--platform", "MtMobile", "--size", "375x667"}));
+    TProjectManager *manager = Window->ProjectManager();
+    const QString fragment = Dir.filePath(QStringLiteral("page.bx"));
+    manager->Fragment()->ExportFragmentThrowError(fragment);
+    // "Login" (21) and "Lists" (22) of the service's page categories.
+    for (const auto &[title, category] : {std::pair{"Quiet login", "21"}, std::pair{"Shop shelf", "22"}}) {
+        TTemplateUploadOptions o;
+        o.TemplateType = ttPageTemplate;
+        o.Title = QLatin1String(title);
+        o.ProjectCategory = QLatin1String(category);
+        o.TemplatePlatform = MtMobile;
+        o.TemplateWidth = 375;
+        o.TemplateHeight = 667;
+        o.TemplatePageCount = 1;
+        TCallbackInfo up{-100, {}};
+        TTemplateManager::I().Upload(Window.get(), fragment, o,
+                                     [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
+        ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
+        ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+    }
+    TFrame_ProjectPanel *panel = Window->findChild<TFrame_ProjectPanel *>();
+    ASSERT_TRUE(panel);
+    const auto titles = [](TFrm_NewTemplatePage *ADialog) {
+        QStringList out;
+        for (int i = 0; i < ADialog->Lst_Template->count(); ++i)
+            out << ADialog->TemplateOfRow(i)->Title;
+        return out;
+    };
+    const auto chooseCategory = [](TFrm_NewTemplatePage *ADialog, const QString &ATitle) {
+        const int index = ADialog->Cmb_Category->findText(ATitle);
+        ASSERT_GE(index, 0) << ATitle.toStdString();
+        ADialog->Cmb_Category->setFocus();
+        // The keys a user presses on the shut box: Home, then Down to the entry.
+        QTest::keyClick(ADialog->Cmb_Category, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(ADialog->Cmb_Category, Qt::Key_Down);
+        ASSERT_EQ(ADialog->Cmb_Category->currentText(), ATitle);
+    };
+    GetAppOption()->Template.PageCategoryID = -2;
+    const auto restore = qScopeGuard([] { GetAppOption()->Template.PageCategoryID = -2; });
+    int step = 0;
+    QPointer<TFrm_NewTemplatePage> handled;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
+        auto *dialog = qobject_cast<TFrm_NewTemplatePage *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog == handled)
+            return;
+        handled = dialog;
+        ++step;
+        ASSERT_GE(TemplateRowTitled(dialog, QStringLiteral("Shop shelf")), 0);
+        if (step == 1) {
+            EXPECT_EQ(dialog->Cmb_Category->currentText(), QStringLiteral("All"));
+            chooseCategory(dialog, QStringLiteral("Lists"));
+            EXPECT_FALSE(titles(dialog).contains(QStringLiteral("Quiet login")));
+            brim::test::UserClick(dialog->Edt_Search, Qt::LeftButton);
+            QTest::keyClicks(dialog->Edt_Search, QStringLiteral("QUIET"));
+            ASSERT_TRUE(dialog->Btn_Search->isEnabled());
+            brim::test::UserClick(dialog->Btn_Search, Qt::LeftButton);
+            EXPECT_EQ(titles(dialog), QStringList{QStringLiteral("Quiet login")});
+            EXPECT_EQ(dialog->Cmb_Category->currentText(), QStringLiteral("Lists"));
+            // Back to the category alone, and its template taken with OK.
+            chooseCategory(dialog, QStringLiteral("All"));
+            chooseCategory(dialog, QStringLiteral("Lists"));
+            const int row = titles(dialog).indexOf(QStringLiteral("Shop shelf"));
+            ASSERT_GE(row, 0);
+            QListWidgetItem *item = dialog->Lst_Template->item(row);
+            dialog->Lst_Template->scrollToItem(item);
+            brim::test::UserClick(dialog->Lst_Template->viewport(), Qt::LeftButton, {},
+                                  dialog->Lst_Template->visualItemRect(item).center());
+            brim::test::UserClick(dialog->Btn_OK, Qt::LeftButton);
+        } else {
+            EXPECT_EQ(dialog->Cmb_Category->currentText(), QStringLiteral("Lists"));
+            brim::test::UserClick(dialog->Btn_Cancel, Qt::LeftButton);
+        }
+        ++step;
+    });
+    poll.start();
+    brim::test::UserClick(panel->Btn_PageTemplate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step == 2 && !QApplication::activeModalWidget(); }, 60000));
+    EXPECT_EQ(GetAppOption()->Template.PageCategoryID, 22);
+    brim::test::UserClick(panel->Btn_PageTemplate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step == 4 && !QApplication::activeModalWidget(); }, 60000));
 }
 
 TEST_F(MainWindowTemplatesTest, ThePageTemplateButtonWaitsForAPhoneOrTabletProject)

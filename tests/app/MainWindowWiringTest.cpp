@@ -51,6 +51,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QAbstractItemView>
 #include <QTest>
@@ -527,6 +528,87 @@ TEST_F(MainWindowCanvasTest, SelectionPicturesAndMasterThumbnailsHoldTheSelectio
     ASSERT_NE(again, nullptr) << "a master list shows";
     EXPECT_EQ(again->Lst_Master->count(), 1);
     EXPECT_EQ(again->geometry(), again->parentWidget()->rect());
+}
+
+// The master list in the main window: F2 on the chosen master edits its
+// name (at most 50 characters; Enter without a change renames nothing, a
+// trimmed new name is taken), and Delete refuses a master that a page uses,
+// naming that page.
+class TMasterMessagesUI : public TProjectSilentUserInterface
+{
+public:
+    void Ok(const QString &AText, const QString &ATitle) override { Shown << (ATitle + u'|' + AText); }
+    QStringList Shown;
+};
+
+TEST_F(MainWindowCanvasTest, AMasterIsRenamedWithF2AndKeptWhileAPageUsesIt)
+{
+    auto ui = std::make_shared<TMasterMessagesUI>();
+    UseProjectUI(ui);
+    ShapeUnderButton();
+    QMenu *menu = RightClickCanvas(ViewPointOf(Button), "Pop_coms");
+    ASSERT_NE(menu, nullptr);
+    ClickEntry(menu, Window->Action(QStringLiteral("Act_Master")));
+    TBrimDocument *doc = Window->ProjectManager()->Document();
+    TBrimMasterPage *master = nullptr;
+    for (TBrimAbstractNode *n : doc->MasterModule()->AllNodeItems())
+        if (n->NodeDataType() == ndtMasterPageData)
+            master = static_cast<TBrimMasterPage *>(n);
+    ASSERT_NE(master, nullptr);
+    brim::test::UserClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
+    TFrame_MasterDisplay *masters = nullptr;
+    for (TFrame_MasterDisplay *d : Window->findChildren<TFrame_MasterDisplay *>())
+        if (d->isVisible())
+            masters = d;
+    ASSERT_NE(masters, nullptr);
+    TVXListBox *list = masters->Lst_Master;
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible() && list->count() == 1; }, 60000));
+    const auto choose = [list] {
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        return !list->selectedItems().isEmpty();
+    };
+    ASSERT_TRUE(choose());
+    TItemRender *render = masters->ItemRender(0);
+    ASSERT_NE(render, nullptr);
+    QLineEdit *editor = render->EditControl();
+    const QString before = master->Title();
+
+    // Enter without a change.
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->isVisible(); }, 60000));
+    EXPECT_EQ(editor->text(), before);
+    EXPECT_EQ(editor->selectedText(), before);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(master->Title(), before);
+
+    // A 51st character is not taken; a trimmed name is.
+    ASSERT_TRUE(choose());
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->isVisible(); }, 60000));
+    QTest::keyClicks(editor, QString(51, u'm'));
+    EXPECT_EQ(editor->text(), QString(50, u'm'));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("  Header bar  "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([master] { return master->Title() == QStringLiteral("Header bar"); }, 60000))
+        << master->Title().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([masters] { return masters->ItemRender(0) != nullptr; }, 60000));
+    EXPECT_EQ(masters->ItemRender(0)->TextControl()->text(), QStringLiteral("Header bar"));
+
+    // The button became the master on its page: Delete names that page and
+    // keeps the master.
+    ASSERT_TRUE(std::any_of(Window->PageWorker()->RootGroup()->Items().cbegin(),
+                            Window->PageWorker()->RootGroup()->Items().cend(),
+                            [](TBrimComponent *c) { return c->TypeID() == QStringLiteral("Master"); }));
+    TBrimPage *page = Window->PageWorker()->CurrentPage();
+    ASSERT_TRUE(choose());
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(ui->Shown.size(), 1);
+    EXPECT_EQ(ui->Shown.first(), QStringLiteral("Cannot remove this master.|This master is used by the following page(s): \r\n\r\n")
+                                     + page->GetTreePath(QStringLiteral("/")));
+    EXPECT_EQ(doc->FindMasterByID(master->ID()), master);
+    EXPECT_EQ(list->count(), 1);
 }
 
 TEST_F(MainWindowCanvasTest, PictureFilesDroppedOnThePageBecomeImagesThirtyPixelsApart)

@@ -348,8 +348,10 @@ void TFrm_ExportTree::DoExport()
     }
     ProjectUI()->Ok(TreeFormText(msgExportCompleted, "Export completed."), QString());
     brim::platform::RegisterOwnPath(file);
+    // The folder comes up with the written file selected in it, as after
+    // the other exports.
     if (Chk_OpenFolder->isChecked())
-        ShowInExplorer(file);
+        brim::platform::ShowInFileManager(file);
     if (Chk_OpenFile->isChecked())
         ShellOpen(file);
 }
