@@ -614,15 +614,17 @@ TEST_F(PropertyPanelEditsTest, ALabelThatGrowsShowsItsNewPlaceAtOnce)
             << r.Prop << " shows " << shown(r.Prop).toStdString() << ", the label has " << r.Value;
 }
 
-// A choice group laid out in more columns widens to hold them: every item
-// is drawn inside the group, where a click reaches it.
-TEST_F(PropertyPanelEditsTest, AChoiceGroupInColumnsHoldsAllItsItems)
+// A choice group laid out in several columns keeps the width the user gave
+// it, also when its font grows: each column is as wide as its widest item,
+// the columns stand ColumnGap apart, and only the height follows the rows.
+TEST_F(PropertyPanelEditsTest, AChoiceGroupInColumnsKeepsItsWidthWhenItsFontGrows)
 {
     for (const char *type : {"CheckBoxGroup", "RadioButtonGroup"}) {
         SCOPED_TRACE(type);
         auto *group = dynamic_cast<TBrimChoiceGroupBase *>(Place(QLatin1String(type)));
         ASSERT_NE(group, nullptr);
         ASSERT_TRUE(ClickToSelect(group));
+        const float width = group->Width();
         QWidget *columns = RowEditor(QStringLiteral("ColumnCount"));
         ASSERT_NE(columns, nullptr);
         // The row lies below the panel's fold: the wheel brings it up.
@@ -636,18 +638,45 @@ TEST_F(PropertyPanelEditsTest, AChoiceGroupInColumnsHoldsAllItsItems)
         }
         ASSERT_TRUE(TypeInto(columns, QStringLiteral("3"), Qt::Key_Tab));
         ASSERT_TRUE(QTest::qWaitFor([&] { return group->ColumnCount()->Value() == 3; }, 60000));
-        const auto inside = [&] {
+        const auto oneRow = [&] {
             View()->viewport()->repaint();
-            if (group->ItemRects().size() < 3)
-                return false;
-            for (const QRectF &item : group->ItemRects())
-                if (item.right() > group->Width() + 0.5)
-                    return false;
-            return true;
+            const QList<QRectF> &items = group->ItemRects();
+            return items.size() == 3 && items.at(0).top() == items.at(2).top() && items.at(0).width() > 0;
         };
-        EXPECT_TRUE(QTest::qWaitFor(inside, 60000)) << "width " << group->Width() << ", last item ends at "
-                                                   << group->ItemRects().last().right();
-        EXPECT_GT(group->ItemRects().at(2).left(), group->ItemRects().at(0).left()) << "side by side";
+        ASSERT_TRUE(QTest::qWaitFor(oneRow, 60000));
+        const QList<QRectF> before = group->ItemRects();
+        EXPECT_EQ(group->Width(), width) << "three columns";
+
+        auto *size = qobject_cast<TNumberComboEdit *>(RowEditor(QStringLiteral("TextSize")));
+        ASSERT_NE(size, nullptr);
+        BringIntoView(size);
+        ASSERT_TRUE(TypeInto(size->lineEdit(), QStringLiteral("40"), Qt::Key_Return));
+        const auto grown = [&] {
+            View()->viewport()->repaint();
+            return group->TextSize() == 40 && group->ItemRects().size() == 3
+                   && group->ItemRects().at(0).width() > before.at(0).width();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(grown, 60000)) << "item width " << group->ItemRects().at(0).width();
+        EXPECT_EQ(group->Width(), width) << "the group keeps its width";
+        const QList<QRectF> items = group->ItemRects();
+        const float gap = group->ColumnGap()->Value();
+        EXPECT_EQ(items.at(0).left(), 0);
+        EXPECT_EQ(items.at(1).left(), items.at(0).right() + gap);
+        EXPECT_EQ(items.at(2).left(), items.at(1).right() + gap);
+        for (const QRectF &item : items) {
+            EXPECT_GT(item.width(), group->IconSize()->Value() + group->TextIconGap()) << "mark, gap and text";
+            EXPECT_EQ(item.height(), group->ItemHeight()->Value());
+        }
+        EXPECT_EQ(group->Height(), group->ItemHeight()->Value()) << "one row";
+        // The panel's width row still shows the width the group was given.
+        QWidget *widthRow = RowEditor(QStringLiteral("Width"));
+        ASSERT_NE(widthRow, nullptr);
+        QString shown;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(widthRow))
+            shown = spin->text();
+        else if (auto *line = qobject_cast<QLineEdit *>(widthRow))
+            shown = line->text();
+        EXPECT_EQ(shown.toDouble(), width) << shown.toStdString();
         ASSERT_TRUE(Window->CloseProject(false));
     }
 }
