@@ -1290,3 +1290,56 @@ TEST_F(CanvasAidsTest, TypingInPlaceIntoAnAutoSizeLabelKeepsTheStartInSight)
 }
 
 } // namespace
+
+namespace {
+
+// The text a number row shows.
+QString ShownNumber(QWidget *ARow)
+{
+    if (!ARow)
+        return QString();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(ARow))
+        return spin->text();
+    if (auto *line = qobject_cast<QLineEdit *>(ARow))
+        return line->text();
+    if (auto *line = ARow->findChild<QLineEdit *>())
+        return line->text();
+    return QString();
+}
+
+} // namespace
+
+// A rectangle's corner radius is at most half its shorter side: a larger
+// radius typed into the panel, or a size typed below twice the radius, is
+// lowered, and the Radius row shows the radius the shape keeps.
+TEST_F(PropertyPanelEditsTest, ARadiusPastHalfTheShorterSideIsLoweredAndTheRowShowsIt)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    const auto radius = [&] { return shape->GetComponentPropValue(QStringLiteral("Radius")).toString(); };
+    const struct
+    {
+        const char *Prop;
+        const char *Typed;
+        const char *Radius; // the radius the shape keeps, shown in its row
+    } steps[] = {{"Width", "100", "0"}, {"Height", "60", "0"}, {"Radius", "40", "30"},
+                 {"Radius", "20", "20"}, {"Width", "30", "15"}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(std::string(s.Prop) + " " + s.Typed);
+        QWidget *row = RowEditor(QLatin1String(s.Prop));
+        ASSERT_NE(row, nullptr);
+        BringIntoView(row);
+        QWidget *typeIn = row->findChild<QLineEdit *>() ? row->findChild<QLineEdit *>() : row;
+        ASSERT_TRUE(TypeInto(typeIn, QLatin1String(s.Typed), Qt::Key_Tab));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return radius() == QLatin1String(s.Radius); }, 60000))
+            << "the shape keeps " << radius().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ShownNumber(RowEditor(QStringLiteral("Radius"))) == QLatin1String(s.Radius); }, 60000))
+            << "the row shows " << ShownNumber(RowEditor(QStringLiteral("Radius"))).toStdString();
+    }
+    const QString id = shape->ID();
+    TBrimComponent *back = SaveAndReopen(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetComponentPropValue(QStringLiteral("Radius")).toString(), QStringLiteral("15"));
+}
