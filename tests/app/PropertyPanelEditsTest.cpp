@@ -26,10 +26,13 @@
 #include "editor/UUndo.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "components/basic/UBrimComExtsButton.h"
+#include "resources/UBrimTypes.h"
+#include "talvik/TalvikFonts.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QCheckBox>
@@ -1342,4 +1345,88 @@ TEST_F(PropertyPanelEditsTest, ARadiusPastHalfTheShorterSideIsLoweredAndTheRowSh
     TBrimComponent *back = SaveAndReopen(id);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetComponentPropValue(QStringLiteral("Radius")).toString(), QStringLiteral("15"));
+}
+
+// The font rows: the family list holds the families installed on this
+// machine, sorted by their names' character codes (capitals first); the
+// weight list holds the chosen family's style names, lightest first, and a
+// style counts as bold by its name.
+TEST_F(PropertyPanelEditsTest, TheFontRowsListTheInstalledFamiliesAndTheirStyles)
+{
+    TBrimComponent *label = Place(QStringLiteral("Label"));
+    ASSERT_NE(label, nullptr);
+    auto *text = qobject_cast<TBrimTextComponent *>(label);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(ClickToSelect(label));
+    auto *font = PropEditor<TFontSelector>(QStringLiteral("TextFontFamily"));
+    ASSERT_NE(font, nullptr);
+    // Opens the family list with a click and chooses an entry with the keys.
+    // The selector shows the family and an arrow; a click on either opens the list.
+    const auto openFamilies = [&] {
+        BringIntoView(font);
+        QWidget *face = font->childAt(font->rect().center());
+        return face && ClickWhenReady(face);
+    };
+    const auto chooseFamily = [&](const QString &AFamily) {
+        if (!openFamilies())
+            return false;
+        QComboBox *combo = font->Combobox();
+        QAbstractItemView *popup = combo->view();
+        if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, 60000))
+            return false;
+        const int to = combo->findText(AFamily);
+        if (to < 0)
+            return false;
+        const int from = popup->currentIndex().isValid() ? popup->currentIndex().row() : combo->currentIndex();
+        if (from < 0)
+            QTest::keyClick(popup, Qt::Key_Home);
+        for (int i = std::max(from, 0); i < to; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        for (int i = from; i > to; --i)
+            QTest::keyClick(popup, Qt::Key_Up);
+        QTest::keyClick(popup, Qt::Key_Return);
+        return QTest::qWaitFor([&] { return text->FontInfo()->GetFamily() == AFamily; }, 60000);
+    };
+    ASSERT_TRUE(openFamilies());
+    QComboBox *combo = font->Combobox();
+    ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 60000));
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    QStringList installed;
+    for (const QString &family : QFontDatabase::families())
+        if (!family.startsWith(u'@') && !IsBuiltInIconFont(family) && !installed.contains(family))
+            installed << family;
+    std::sort(installed.begin(), installed.end(),
+              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+    EXPECT_EQ(shown, installed);
+
+    if (!installed.contains(QStringLiteral("Roboto")))
+        GTEST_SKIP() << "Roboto is not installed";
+    ASSERT_TRUE(chooseFamily(QStringLiteral("Roboto")));
+    auto *weight = qobject_cast<QComboBox *>(RowEditor(QStringLiteral("FontWeightStyle")));
+    ASSERT_NE(weight, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return weight->count() > 0; }, 60000));
+    QStringList styles;
+    for (int i = 0; i < weight->count(); ++i)
+        styles << weight->itemData(i).toString();
+    // By weight; Regular before Italic at the same weight, else by name.
+    EXPECT_EQ(styles, (QStringList{"Thin", "Thin Italic", "Light", "Light Italic", "Regular", "Italic", "Medium",
+                                   "Medium Italic", "Bold", "Bold Italic", "Black", "Black Italic"}));
+    const struct
+    {
+        const char *Style;
+        bool Bold, Italic;
+    } picks[] = {{"Bold Italic", true, true}, {"Black", false, false}, {"Medium Italic", false, true}, {"Bold", true, false}};
+    for (const auto &p : picks) {
+        SCOPED_TRACE(p.Style);
+        const int i = weight->findData(QLatin1String(p.Style));
+        ASSERT_GE(i, 0);
+        BringIntoView(weight);
+        ASSERT_TRUE(ChooseListEntry(weight, i));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text->GetFontWeightStyle() == QLatin1String(p.Style); }, 60000));
+        EXPECT_EQ(text->GetTextFontStyles().testFlag(fsBold), p.Bold);
+        EXPECT_EQ(text->GetTextFontStyles().testFlag(fsItalic), p.Italic);
+    }
 }
