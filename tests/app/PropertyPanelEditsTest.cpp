@@ -26,6 +26,7 @@
 #include "editor/UUndo.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "components/basic/UBrimComExtsButton.h"
+#include "components/data/UBrimComExtsChart.h"
 #include "resources/UBrimTypes.h"
 #include "talvik/TalvikFonts.h"
 
@@ -1429,4 +1430,33 @@ TEST_F(PropertyPanelEditsTest, TheFontRowsListTheInstalledFamiliesAndTheirStyles
         EXPECT_EQ(text->GetTextFontStyles().testFlag(fsBold), p.Bold);
         EXPECT_EQ(text->GetTextFontStyles().testFlag(fsItalic), p.Italic);
     }
+}
+
+// Colour names and codes typed into a chart's data colour its parts: the
+// names of every language, any letter case, blanks around, a code after "#"
+// (three or six digits) or a code of the table after "$".
+TEST_F(PropertyPanelEditsTest, ColourNamesTypedIntoAChartsDataColourItsParts)
+{
+    const struct
+    {
+        const char *Typed;
+        quint32 Colour;
+    } cases[] = {{"red", 0xFFED5555},    {" RED ", 0xFFED5555},  {"赤色", 0xFFED5555},  {"#ed5555", 0xFFED5555},
+                 {"#abc", 0xFFAABBCC},   {"$5D9CEC", 0xFF5D9CEC}, {"青", 0xFF48CFAE},   {"绿色", 0xFFA0D468},
+                 {"lightgrey", 0xFFE6E6E6}};
+    auto *chart = dynamic_cast<TBrimChartBase *>(Place(QStringLiteral("PieChartEx")));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(ClickToSelect(chart));
+    QStringList lines;
+    for (const auto &c : cases)
+        lines << QStringLiteral("10,") + QString::fromUtf8(c.Typed);
+    TypedLongText = lines.join(QStringLiteral("\r\n"));
+    auto *button = qobject_cast<QPushButton *>(RowEditor(QStringLiteral("MultilineText")));
+    ASSERT_NE(button, nullptr);
+    BringIntoView(button);
+    ASSERT_TRUE(ClickWhenReady(button));
+    const int n = int(std::size(cases));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(chart->Nodes().size()) == n; }, 60000));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(chart->Nodes().at(i)->NodeColor, cases[i].Colour) << cases[i].Typed;
 }
