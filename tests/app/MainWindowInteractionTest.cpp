@@ -317,6 +317,48 @@ TEST_F(MainWindowInteractionTest, ATextInputAsTargetIsOfferedNoRotationAndNoText
     }
 }
 
+// Popups and composites take only their own commands as targets: a popup
+// panel its state change, a hover panel its hover; a combo box and an icon
+// button the commands they declare.
+TEST_F(MainWindowInteractionTest, PopupsAndCompositesAsTargetsOfferTheirOwnCommands)
+{
+    namespace N = InteractiveCmdNames;
+    const struct
+    {
+        const char *Type;
+        QStringList Commands;
+    } cases[] = {
+        {"PopupPanel", {N::PopupState}},
+        {"HoverPanel", {N::Hover}},
+        // "Terminate" closes every list that holds "Move".
+        {"CompositeComboBox", {N::Visibility, N::Move, N::Scale, N::Resize, N::SetColor, N::SetTextColor, N::Terminate}},
+        {"IconButton2", {N::Visibility, N::Move, N::Scale, N::SetColor, N::SetTextColor, N::Terminate}},
+    };
+    int at = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Type);
+        // Side by side in two rows below the shape, in sight.
+        TBrimComponent *target = Window->InsertComFromLibrary(QLatin1String(c.Type), false, 300 + (at % 3) * 160,
+                                                              400 + (at / 3) * 100);
+        ASSERT_NE(target, nullptr);
+        ++at;
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+        BRIM_WAIT_TRUE(W->RootGroup()->SelItems() == QList<TBrimComponent *>{Button}
+                           && !W->LinkDragButtonbarList().isEmpty()
+                           && W->LinkDragButtonbarList().first()->isVisible(),
+                       10000);
+        Offered.clear();
+        Pick = c.Commands.first();
+        DragLinkPointOnto(target);
+        BRIM_WAIT_TRUE(!Offered.isEmpty(), 10000);
+        QStringList expected = c.Commands;
+        QStringList offered = Offered;
+        std::sort(expected.begin(), expected.end());
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, expected) << Offered.join(u',').toStdString();
+    }
+}
+
 // Under a page link only the link's own event acts: a plain click on a
 // button whose link waits for a right click, or for a double click, runs
 // no click interaction; the right click, or the double click, opens the page.
