@@ -22,9 +22,9 @@
 #include "properties/colors/BrimColorboxs.h"
 #include "properties/colors/UBrimColorsManager.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikFonts.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -306,7 +306,10 @@ QWidget *TPropertyValueBuidler::CreatePropControl(TPropLayout *APropLayout, cons
     else if (is("TFontSelector"))
     {
         auto *font = new TFontSelector(APropLayout);
-        for (const QString &family : QFontDatabase::families())
+        // The installed families as the font manager knows them, in its order.
+        if (GetFontManager()->AvailableFamilies().isEmpty())
+            GetFontManager()->Load();
+        for (const QString &family : GetFontManager()->AvailableFamilies())
             if (!IsBuiltInIconFont(family))
                 font->Data().append(family);
         ctl = font;

@@ -38,7 +38,16 @@ void TBrimFontInfo::SyncStyleWithFace()
     TFontStyles s = FFontStyle;
     s.setFlag(fsBold, FFontInfo->IsBold);
     s.setFlag(fsItalic, FFontInfo->IsItalic);
-    SetFontStyle(s);
+    if (s == FFontStyle)
+        return;
+    // The set follows the face just chosen; picking a face for the set again
+    // would replace a chosen weight (Black, Semibold) by the family's first
+    // face of that set.
+    FFontStyle = s;
+    if (FFamilyMembers && OnWeightChange)
+        OnWeightChange();
+    if (OnFontStyleChange)
+        OnFontStyleChange();
 }
 
 void TBrimFontInfo::SetFamily(const QString &family)

@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include "vx/VxWait.h"
+#include "components/basic/UBrimStackPanel.h"
 
 namespace {
 
@@ -315,6 +316,99 @@ TEST_F(MainWindowInteractionTest, ATextInputAsTargetIsOfferedNoRotationAndNoText
         std::sort(offered.begin(), offered.end());
         EXPECT_EQ(offered, expected) << Offered.join(u',').toStdString();
     }
+}
+
+// Popups and composites take only their own commands as targets: a popup
+// panel its state change, a hover panel its hover; a combo box and an icon
+// button the commands they declare.
+TEST_F(MainWindowInteractionTest, PopupsAndCompositesAsTargetsOfferTheirOwnCommands)
+{
+    namespace N = InteractiveCmdNames;
+    const struct
+    {
+        const char *Type;
+        QStringList Commands;
+    } cases[] = {
+        {"PopupPanel", {N::PopupState}},
+        {"HoverPanel", {N::Hover}},
+        // "Terminate" closes every list that holds "Move".
+        {"CompositeComboBox", {N::Visibility, N::Move, N::Scale, N::Resize, N::SetColor, N::SetTextColor, N::Terminate}},
+        {"IconButton2", {N::Visibility, N::Move, N::Scale, N::SetColor, N::SetTextColor, N::Terminate}},
+    };
+    int at = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Type);
+        // Side by side in two rows below the shape, in sight.
+        TBrimComponent *target = Window->InsertComFromLibrary(QLatin1String(c.Type), false, 300 + (at % 3) * 160,
+                                                              400 + (at / 3) * 100);
+        ASSERT_NE(target, nullptr);
+        ++at;
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+        BRIM_WAIT_TRUE(W->RootGroup()->SelItems() == QList<TBrimComponent *>{Button}
+                           && !W->LinkDragButtonbarList().isEmpty()
+                           && W->LinkDragButtonbarList().first()->isVisible(),
+                       10000);
+        Offered.clear();
+        Pick = c.Commands.first();
+        DragLinkPointOnto(target);
+        BRIM_WAIT_TRUE(!Offered.isEmpty(), 10000);
+        QStringList expected = c.Commands;
+        QStringList offered = Offered;
+        std::sort(expected.begin(), expected.end());
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, expected) << Offered.join(u',').toStdString();
+    }
+}
+
+// A link point dropped on an item tab of a stack panel switches the panel:
+// the picker offers the switch alone and the command asks for the item of
+// the tab. Dropped on the panel beside its tabs, it makes nothing.
+TEST_F(MainWindowInteractionTest, ALinkPointOnAStackPanelsTabMakesASwitchToThatItem)
+{
+    auto *panel = dynamic_cast<TBrimStackPanel *>(Window->InsertComFromLibrary(QStringLiteral("StackPanel"), false, 300, 420));
+    ASSERT_NE(panel, nullptr);
+    panel->SetSize(100, 100);
+    for (int i = 0; i < 2; ++i)
+        panel->AppendItem();
+    panel->SetItemIndex(0);
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    BRIM_WAIT_TRUE(W->RootGroup()->SelItems() == QList<TBrimComponent *>{Button} && !W->LinkDragButtonbarList().isEmpty()
+                       && W->LinkDragButtonbarList().first()->isVisible(),
+                   10000);
+    const QList<QRectF> tabs = panel->ChildLaySniffRects();
+    ASSERT_EQ(tabs.size(), 3);
+    const auto windowPoint = [&](const QPointF &ALocal) {
+        return View()->viewport()->mapTo(Window.get(), View()->mapFromScene(panel->LocalToAbsolute(ALocal)));
+    };
+    const auto dragTo = [&](const QPointF &ALocal) {
+        TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
+        brim::test::UserPress(View()->viewport(), Qt::LeftButton, {},
+                              View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5))));
+        QTest::mouseMove(Window.get(), windowPoint(ALocal + QPointF(1, 1)));
+        QTest::mouseMove(Window.get(), windowPoint(ALocal));
+        brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, windowPoint(ALocal));
+    };
+
+    // Beside the tabs: no picker, no interaction.
+    Offered.clear();
+    dragTo(QPointF(90, 90));
+    BRIM_WAIT_TRUE(!Window->LinkDragManager()->IsDragging(), 10000);
+    QApplication::processEvents();
+    EXPECT_TRUE(Offered.isEmpty()) << Offered.join(u',').toStdString();
+    EXPECT_EQ(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
+
+    // On the third tab.
+    Pick = InteractiveCmdNames::SwitchStack;
+    dragTo(tabs[2].center());
+    BRIM_WAIT_TRUE(!Offered.isEmpty(), 10000);
+    EXPECT_EQ(Offered, QStringList{InteractiveCmdNames::SwitchStack});
+    const TInteractiveEvent *event = Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick"));
+    ASSERT_NE(event, nullptr);
+    const TInteractiveCommand *cmd = event->BehaviourItems[0]->TargetItems[0]->CommandItems[0];
+    EXPECT_EQ(event->BehaviourItems[0]->TargetItems[0]->TargetID, panel->ID());
+    EXPECT_EQ(cmd->CmdName, InteractiveCmdNames::SwitchStack);
+    EXPECT_EQ(cmd->GetValue(QStringLiteral("SelecedIndex")).toInt(), 2);
+    EXPECT_EQ(panel->ItemIndex(), 0) << "the panel shows its own item again";
 }
 
 // Under a page link only the link's own event acts: a plain click on a

@@ -26,10 +26,14 @@
 #include "editor/UUndo.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "components/basic/UBrimComExtsButton.h"
+#include "components/data/UBrimComExtsChart.h"
+#include "resources/UBrimTypes.h"
+#include "talvik/TalvikFonts.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QCheckBox>
@@ -614,15 +618,17 @@ TEST_F(PropertyPanelEditsTest, ALabelThatGrowsShowsItsNewPlaceAtOnce)
             << r.Prop << " shows " << shown(r.Prop).toStdString() << ", the label has " << r.Value;
 }
 
-// A choice group laid out in more columns widens to hold them: every item
-// is drawn inside the group, where a click reaches it.
-TEST_F(PropertyPanelEditsTest, AChoiceGroupInColumnsHoldsAllItsItems)
+// A choice group laid out in several columns keeps the width the user gave
+// it, also when its font grows: each column is as wide as its widest item,
+// the columns stand ColumnGap apart, and only the height follows the rows.
+TEST_F(PropertyPanelEditsTest, AChoiceGroupInColumnsKeepsItsWidthWhenItsFontGrows)
 {
     for (const char *type : {"CheckBoxGroup", "RadioButtonGroup"}) {
         SCOPED_TRACE(type);
         auto *group = dynamic_cast<TBrimChoiceGroupBase *>(Place(QLatin1String(type)));
         ASSERT_NE(group, nullptr);
         ASSERT_TRUE(ClickToSelect(group));
+        const float width = group->Width();
         QWidget *columns = RowEditor(QStringLiteral("ColumnCount"));
         ASSERT_NE(columns, nullptr);
         // The row lies below the panel's fold: the wheel brings it up.
@@ -636,18 +642,45 @@ TEST_F(PropertyPanelEditsTest, AChoiceGroupInColumnsHoldsAllItsItems)
         }
         ASSERT_TRUE(TypeInto(columns, QStringLiteral("3"), Qt::Key_Tab));
         ASSERT_TRUE(QTest::qWaitFor([&] { return group->ColumnCount()->Value() == 3; }, 60000));
-        const auto inside = [&] {
+        const auto oneRow = [&] {
             View()->viewport()->repaint();
-            if (group->ItemRects().size() < 3)
-                return false;
-            for (const QRectF &item : group->ItemRects())
-                if (item.right() > group->Width() + 0.5)
-                    return false;
-            return true;
+            const QList<QRectF> &items = group->ItemRects();
+            return items.size() == 3 && items.at(0).top() == items.at(2).top() && items.at(0).width() > 0;
         };
-        EXPECT_TRUE(QTest::qWaitFor(inside, 60000)) << "width " << group->Width() << ", last item ends at "
-                                                   << group->ItemRects().last().right();
-        EXPECT_GT(group->ItemRects().at(2).left(), group->ItemRects().at(0).left()) << "side by side";
+        ASSERT_TRUE(QTest::qWaitFor(oneRow, 60000));
+        const QList<QRectF> before = group->ItemRects();
+        EXPECT_EQ(group->Width(), width) << "three columns";
+
+        auto *size = qobject_cast<TNumberComboEdit *>(RowEditor(QStringLiteral("TextSize")));
+        ASSERT_NE(size, nullptr);
+        BringIntoView(size);
+        ASSERT_TRUE(TypeInto(size->lineEdit(), QStringLiteral("40"), Qt::Key_Return));
+        const auto grown = [&] {
+            View()->viewport()->repaint();
+            return group->TextSize() == 40 && group->ItemRects().size() == 3
+                   && group->ItemRects().at(0).width() > before.at(0).width();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(grown, 60000)) << "item width " << group->ItemRects().at(0).width();
+        EXPECT_EQ(group->Width(), width) << "the group keeps its width";
+        const QList<QRectF> items = group->ItemRects();
+        const float gap = group->ColumnGap()->Value();
+        EXPECT_EQ(items.at(0).left(), 0);
+        EXPECT_EQ(items.at(1).left(), items.at(0).right() + gap);
+        EXPECT_EQ(items.at(2).left(), items.at(1).right() + gap);
+        for (const QRectF &item : items) {
+            EXPECT_GT(item.width(), group->IconSize()->Value() + group->TextIconGap()) << "mark, gap and text";
+            EXPECT_EQ(item.height(), group->ItemHeight()->Value());
+        }
+        EXPECT_EQ(group->Height(), group->ItemHeight()->Value()) << "one row";
+        // The panel's width row still shows the width the group was given.
+        QWidget *widthRow = RowEditor(QStringLiteral("Width"));
+        ASSERT_NE(widthRow, nullptr);
+        QString shown;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(widthRow))
+            shown = spin->text();
+        else if (auto *line = qobject_cast<QLineEdit *>(widthRow))
+            shown = line->text();
+        EXPECT_EQ(shown.toDouble(), width) << shown.toStdString();
         ASSERT_TRUE(Window->CloseProject(false));
     }
 }
@@ -1261,3 +1294,169 @@ TEST_F(CanvasAidsTest, TypingInPlaceIntoAnAutoSizeLabelKeepsTheStartInSight)
 }
 
 } // namespace
+
+namespace {
+
+// The text a number row shows.
+QString ShownNumber(QWidget *ARow)
+{
+    if (!ARow)
+        return QString();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(ARow))
+        return spin->text();
+    if (auto *line = qobject_cast<QLineEdit *>(ARow))
+        return line->text();
+    if (auto *line = ARow->findChild<QLineEdit *>())
+        return line->text();
+    return QString();
+}
+
+} // namespace
+
+// A rectangle's corner radius is at most half its shorter side: a larger
+// radius typed into the panel, or a size typed below twice the radius, is
+// lowered, and the Radius row shows the radius the shape keeps.
+TEST_F(PropertyPanelEditsTest, ARadiusPastHalfTheShorterSideIsLoweredAndTheRowShowsIt)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    const auto radius = [&] { return shape->GetComponentPropValue(QStringLiteral("Radius")).toString(); };
+    const struct
+    {
+        const char *Prop;
+        const char *Typed;
+        const char *Radius; // the radius the shape keeps, shown in its row
+    } steps[] = {{"Width", "100", "0"}, {"Height", "60", "0"}, {"Radius", "40", "30"},
+                 {"Radius", "20", "20"}, {"Width", "30", "15"}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(std::string(s.Prop) + " " + s.Typed);
+        QWidget *row = RowEditor(QLatin1String(s.Prop));
+        ASSERT_NE(row, nullptr);
+        BringIntoView(row);
+        QWidget *typeIn = row->findChild<QLineEdit *>() ? row->findChild<QLineEdit *>() : row;
+        ASSERT_TRUE(TypeInto(typeIn, QLatin1String(s.Typed), Qt::Key_Tab));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return radius() == QLatin1String(s.Radius); }, 60000))
+            << "the shape keeps " << radius().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ShownNumber(RowEditor(QStringLiteral("Radius"))) == QLatin1String(s.Radius); }, 60000))
+            << "the row shows " << ShownNumber(RowEditor(QStringLiteral("Radius"))).toStdString();
+    }
+    const QString id = shape->ID();
+    TBrimComponent *back = SaveAndReopen(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetComponentPropValue(QStringLiteral("Radius")).toString(), QStringLiteral("15"));
+}
+
+// The font rows: the family list holds the families installed on this
+// machine, sorted by their names' character codes (capitals first); the
+// weight list holds the chosen family's style names, lightest first, and a
+// style counts as bold by its name.
+TEST_F(PropertyPanelEditsTest, TheFontRowsListTheInstalledFamiliesAndTheirStyles)
+{
+    TBrimComponent *label = Place(QStringLiteral("Label"));
+    ASSERT_NE(label, nullptr);
+    auto *text = qobject_cast<TBrimTextComponent *>(label);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(ClickToSelect(label));
+    auto *font = PropEditor<TFontSelector>(QStringLiteral("TextFontFamily"));
+    ASSERT_NE(font, nullptr);
+    // Opens the family list with a click and chooses an entry with the keys.
+    // The selector shows the family and an arrow; a click on either opens the list.
+    const auto openFamilies = [&] {
+        BringIntoView(font);
+        QWidget *face = font->childAt(font->rect().center());
+        return face && ClickWhenReady(face);
+    };
+    const auto chooseFamily = [&](const QString &AFamily) {
+        if (!openFamilies())
+            return false;
+        QComboBox *combo = font->Combobox();
+        QAbstractItemView *popup = combo->view();
+        if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, 60000))
+            return false;
+        const int to = combo->findText(AFamily);
+        if (to < 0)
+            return false;
+        const int from = popup->currentIndex().isValid() ? popup->currentIndex().row() : combo->currentIndex();
+        if (from < 0)
+            QTest::keyClick(popup, Qt::Key_Home);
+        for (int i = std::max(from, 0); i < to; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        for (int i = from; i > to; --i)
+            QTest::keyClick(popup, Qt::Key_Up);
+        QTest::keyClick(popup, Qt::Key_Return);
+        return QTest::qWaitFor([&] { return text->FontInfo()->GetFamily() == AFamily; }, 60000);
+    };
+    ASSERT_TRUE(openFamilies());
+    QComboBox *combo = font->Combobox();
+    ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 60000));
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    QStringList installed;
+    for (const QString &family : QFontDatabase::families())
+        if (!family.startsWith(u'@') && !IsBuiltInIconFont(family) && !installed.contains(family))
+            installed << family;
+    std::sort(installed.begin(), installed.end(),
+              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+    EXPECT_EQ(shown, installed);
+
+    if (!installed.contains(QStringLiteral("Roboto")))
+        GTEST_SKIP() << "Roboto is not installed";
+    ASSERT_TRUE(chooseFamily(QStringLiteral("Roboto")));
+    auto *weight = qobject_cast<QComboBox *>(RowEditor(QStringLiteral("FontWeightStyle")));
+    ASSERT_NE(weight, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return weight->count() > 0; }, 60000));
+    QStringList styles;
+    for (int i = 0; i < weight->count(); ++i)
+        styles << weight->itemData(i).toString();
+    // By weight; Regular before Italic at the same weight, else by name.
+    EXPECT_EQ(styles, (QStringList{"Thin", "Thin Italic", "Light", "Light Italic", "Regular", "Italic", "Medium",
+                                   "Medium Italic", "Bold", "Bold Italic", "Black", "Black Italic"}));
+    const struct
+    {
+        const char *Style;
+        bool Bold, Italic;
+    } picks[] = {{"Bold Italic", true, true}, {"Black", false, false}, {"Medium Italic", false, true}, {"Bold", true, false}};
+    for (const auto &p : picks) {
+        SCOPED_TRACE(p.Style);
+        const int i = weight->findData(QLatin1String(p.Style));
+        ASSERT_GE(i, 0);
+        BringIntoView(weight);
+        ASSERT_TRUE(ChooseListEntry(weight, i));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text->GetFontWeightStyle() == QLatin1String(p.Style); }, 60000));
+        EXPECT_EQ(text->GetTextFontStyles().testFlag(fsBold), p.Bold);
+        EXPECT_EQ(text->GetTextFontStyles().testFlag(fsItalic), p.Italic);
+    }
+}
+
+// Colour names and codes typed into a chart's data colour its parts: the
+// names of every language, any letter case, blanks around, a code after "#"
+// (three or six digits) or a code of the table after "$".
+TEST_F(PropertyPanelEditsTest, ColourNamesTypedIntoAChartsDataColourItsParts)
+{
+    const struct
+    {
+        const char *Typed;
+        quint32 Colour;
+    } cases[] = {{"red", 0xFFED5555},    {" RED ", 0xFFED5555},  {"赤色", 0xFFED5555},  {"#ed5555", 0xFFED5555},
+                 {"#abc", 0xFFAABBCC},   {"$5D9CEC", 0xFF5D9CEC}, {"青", 0xFF48CFAE},   {"绿色", 0xFFA0D468},
+                 {"lightgrey", 0xFFE6E6E6}};
+    auto *chart = dynamic_cast<TBrimChartBase *>(Place(QStringLiteral("PieChartEx")));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(ClickToSelect(chart));
+    QStringList lines;
+    for (const auto &c : cases)
+        lines << QStringLiteral("10,") + QString::fromUtf8(c.Typed);
+    TypedLongText = lines.join(QStringLiteral("\r\n"));
+    auto *button = qobject_cast<QPushButton *>(RowEditor(QStringLiteral("MultilineText")));
+    ASSERT_NE(button, nullptr);
+    BringIntoView(button);
+    ASSERT_TRUE(ClickWhenReady(button));
+    const int n = int(std::size(cases));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(chart->Nodes().size()) == n; }, 60000));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(chart->Nodes().at(i)->NodeColor, cases[i].Colour) << cases[i].Typed;
+}

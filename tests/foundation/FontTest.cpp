@@ -166,6 +166,17 @@ TEST_F(FontTest, BrimFontInfoResolvesFacesAndFallsBack)
     EXPECT_GT(styleChanges, 0);
     EXPECT_GT(weightChanges, 0);
 
+    // A weight chosen by name stays when the style set follows it, also when
+    // the set drops bold and italic at once.
+    fi.SetWeightStyle(QStringLiteral("Bold Italic"));
+    fi.SetWeightStyle(QStringLiteral("Semibold"));
+    EXPECT_EQ(fi.GetWeightStyle(), QStringLiteral("Semibold"));
+    EXPECT_EQ(fi.GetWeight(), 600);
+    EXPECT_EQ(fi.GetFontStyle(), TFontStyles());
+    fi.SetWeightStyle(QStringLiteral("Italic"));
+    EXPECT_EQ(fi.GetWeightStyle(), QStringLiteral("Italic"));
+    EXPECT_EQ(fi.GetFontStyle(), TFontStyles(fsItalic));
+
     fi.SetFamily(QStringLiteral("Nowhere")); // falls back to the default family
     EXPECT_EQ(fi.GetFamily(), QStringLiteral("Solo"));
     ASSERT_TRUE(fi.GetWeightStyleList());

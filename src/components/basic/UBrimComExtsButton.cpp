@@ -414,26 +414,14 @@ void TBrimChoiceGroupBase::RecalcLayout()
         for (int row = 0; row < r; ++row)
             FGridBounds->SetCell(row, 0, static_cast<double>(Width()));
     } else {
-        // The columns side by side, as they are drawn: the group widens to
-        // hold them (items outside it could neither be seen whole nor clicked).
-        qreal total = 0;
-        int used = 0;
+        // Each column as wide as its widest item; the group keeps the width
+        // the user gave it (only its height follows the layout).
         for (int col = 0; col < c; ++col) {
             const qreal widest = widestIn(col);
-            bool filled = false;
             for (int row = 0; row < r; ++row)
-                if (FGridData->GetCell(row, col).isValid()) {
+                if (FGridData->GetCell(row, col).isValid())
                     FGridBounds->SetCell(row, col, static_cast<double>(widest));
-                    filled = true;
-                }
-            if (filled) {
-                total += widest;
-                ++used;
-            }
         }
-        total += std::max(0, used - 1) * FColumnGap->Value();
-        if (total > Width())
-            SetWidth(static_cast<float>(std::ceil(total)));
     }
     if (r > 0)
         SetHeight(static_cast<float>(r * FItemHeight->Value() + (r - 1) * FRowGap->Value()));

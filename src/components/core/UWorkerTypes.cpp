@@ -186,10 +186,13 @@ float TRadiusObject::UsedRadiusValue() const
 void TRadiusObject::VerifyRadius()
 {
     const float limit = FIsPercent ? 100.0f : static_cast<float>(MaxRadius());
-    if (FRadius.Value() > limit)
+    const bool lowered = FRadius.Value() > limit;
+    if (lowered)
         FRadius.SetValue(limit);
     FRadius.SetMax(limit);
+    // A lowered radius reaches the panel even while the panel is the one
+    // editing (a typed radius or size): its row must not keep the refused value.
     if (FCom->PageLayer() && FCom->HasPublishedProperty(QStringLiteral("Radius")))
         if (IWorkerEditor *editor = FCom->PageLayer()->GetWorkerEditor())
-            editor->NotifyPropertiesChange(FCom, {QStringLiteral("Radius")}, false);
+            editor->NotifyPropertiesChange(FCom, {QStringLiteral("Radius")}, lowered);
 }
