@@ -4,6 +4,7 @@
 #include "components/core/UBrimCurveIntf.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
+#include "components/core/UBrimScrollViewContent.h"
 #include "editor/UBrimCurvedLineAdjuster.h"
 #include "editor/UBrimGaper.h"
 #include "editor/UBrimPageWorker.h"
@@ -1089,11 +1090,20 @@ void TBrimSelectFrame::MouseUp(TMouseButton Button, TShiftState Shift, float X, 
     }
     FCloning = false;
 
-    if (group && group->IsEditing())
+    // The group in edit may have grown or shrunk with its children: the mask's
+    // hole and a scroll view's controller follow it.
+    if (group && group->IsEditing()) {
         group->Repaint();
+        if (dynamic_cast<IBrimScrollViewContent *>(group))
+            FPageWorker->RefreshScrollViewController(-1, -1);
+        FPageWorker->RefreshEditGroupMaskLayer(true);
+    }
     Repaint();
     if (!IsWorkerPreview())
         FPageWorker->RefreshAssistToolbar();
+    if (TCurvedLineAdujster *adjuster = FPageWorker->ArrowCurveAdjuster(); adjuster && SelCount() == 1
+        && dynamic_cast<IBrimCurveCom *>(FirstSel()) && adjuster->GetArrow() == FirstSel())
+        adjuster->ShowSelf();
     FPageWorker->HideTopLayer();
     if (IsWorkerPreview())
         HideFrame();

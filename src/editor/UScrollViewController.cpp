@@ -275,10 +275,11 @@ void TScrollViewController::DoChangeContent(bool AHorizontal)
         size.setWidth(size.width() + d);
     else
         size.setHeight(size.height() + d);
-    // Never smaller than the visible box, never beyond the page limit.
-    size.setWidth(std::max<double>(std::min<double>(size.width(), MaxContentUnits * FScaleValue), FBoundRect.width()));
-    size.setHeight(
-        std::max<double>(std::min<double>(size.height(), MaxContentUnits * FScaleValue), FBoundRect.height()));
+    // Never smaller than the scroll view itself, never beyond the page limit.
+    // The bound rectangle is the view shrunk by 1 on each side.
+    const QRectF box = FBoundRect.adjusted(-1, -1, 1, 1);
+    size.setWidth(std::max<double>(std::min<double>(size.width(), MaxContentUnits * FScaleValue), box.width()));
+    size.setHeight(std::max<double>(std::min<double>(size.height(), MaxContentUnits * FScaleValue), box.height()));
     if (FOnChangeContentSize) {
         FOnChangeContentSize(this, size);
         SetContentSize(size);

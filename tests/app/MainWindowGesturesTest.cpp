@@ -5,6 +5,8 @@
 #include "navigation/FrameTrashDisplay.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
+#include "editor/UBrimPageWorkContainer.h"
+#include "platform/PlatformScrollBar.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -126,6 +128,34 @@ protected:
     {
         return HintManager()->HintOf(Window->Control(QLatin1String(AControl)));
     }
+    TBrimTreeViewItem *PageItem(const QString &AID) const
+    {
+        for (TBrimTreeViewItem *i : Tree()->AllItems())
+            if (i->DataSource() && i->DataSource()->ID() == AID)
+                return i;
+        return nullptr;
+    }
+    // Ctrl+Return in the tree adds a page; its name is kept. The new page's ID.
+    QString AddPageByKeys()
+    {
+        const QStringList before = PageIDs();
+        QTest::keyClick(Tree(), Qt::Key_Return, Qt::ControlModifier);
+        if (QWidget *edit = QApplication::focusWidget(); edit && Tree()->isAncestorOf(edit) && edit != Tree())
+            QTest::keyClick(edit, Qt::Key_Escape);
+        for (const QString &id : PageIDs())
+            if (!before.contains(id))
+                return id;
+        return QString();
+    }
+    // A click on the page's row shows it; a click on its empty canvas gives
+    // the canvas the keys.
+    void ShowPage(const QString &AID)
+    {
+        ASSERT_NE(PageItem(AID), nullptr);
+        ClickTreeItem(PageItem(AID));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Worker->CurrentPage() && Worker->CurrentPage()->ID() == AID; }, 60000));
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(700, 500)));
+    }
 
     TBrimPageWorker *Worker = nullptr;
     QGraphicsView *View = nullptr;
@@ -155,6 +185,65 @@ TEST_F(MainWindowGestures, AClickSelectsAComponentArrowsMoveItAndADragCarriesIt)
     // A click on the empty page clears the selection.
     brim::test::UserClick(Port(), Qt::LeftButton, {}, OnPage(QPointF(700, 500)));
     EXPECT_TRUE(Selection().isEmpty());
+}
+
+// Copied on one page and pasted on another where the copied place is in
+// view: the first paste keeps the place, the next ones step 6 pixels further
+// each; a visit to another page starts the steps again.
+TEST_F(MainWindowGestures, PastesOnAnotherPageKeepThePlaceFirstAndThenStepSix)
+{
+    const QString first = Worker->CurrentPage()->ID();
+    TBrimComponent *button = AddButton(200, 150);
+    ASSERT_NE(button, nullptr);
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(button));
+    ASSERT_EQ(Selection(), QList<TBrimComponent *>{button});
+    const QPointF from = button->Position();
+    QTest::keyClick(Port(), Qt::Key_C, Qt::ControlModifier);
+
+    const QString second = AddPageByKeys();
+    ASSERT_FALSE(second.isEmpty());
+    auto paste = [&](QPointF AExpected, const char *ACase) {
+        const int before = Worker->RootGroup()->Items().size();
+        QTest::keyClick(Port(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Worker->RootGroup()->Items().size() == before + 1; }, 60000)) << ACase;
+        EXPECT_EQ(Worker->RootGroup()->Items().last()->Position(), AExpected) << ACase;
+    };
+    ShowPage(second);
+    paste(from, "first paste on the other page");
+    paste(from + QPointF(6, 6), "second");
+    paste(from + QPointF(12, 12), "third");
+    ShowPage(first);
+    ShowPage(second);
+    paste(from, "first paste after a visit to another page");
+}
+
+// A page left scrolled comes back scrolled to the same place, whatever the
+// other page was scrolled to meanwhile.
+TEST_F(MainWindowGestures, APageComesBackScrolledWhereItWasLeft)
+{
+    const QString first = Worker->CurrentPage()->ID();
+    // A component far down makes the page taller than the view.
+    ASSERT_NE(AddButton(200, 2500), nullptr);
+    const QString second = AddPageByKeys();
+    ASSERT_FALSE(second.isEmpty());
+    ShowPage(second);
+    ASSERT_NE(AddButton(200, 2500), nullptr);
+    TScrollBar *bar = Window->PageWorkContainer()->ScrollArea()->VertScrollBar();
+    ASSERT_NE(bar, nullptr);
+    const auto wheel = [&](int ANotches) {
+        const double was = bar->Value();
+        ASSERT_TRUE(brim::test::UserWheel(Port(), OnPage(QPointF(700, 500)), QPoint(0, -120 * ANotches), Qt::NoModifier));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->Value() != was; }, 60000)) << "the wheel scrolls";
+    };
+    ShowPage(first);
+    wheel(3);
+    const double left = bar->Value();
+    ASSERT_GT(left, 0);
+    ShowPage(second);
+    wheel(6);
+    ASSERT_NE(bar->Value(), left);
+    ShowPage(first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->Value() == left; }, 60000)) << bar->Value() << " for " << left;
 }
 
 TEST_F(MainWindowGestures, ALibraryEntryDraggedOntoThePageLandsAtThePointer)
@@ -343,6 +432,42 @@ TEST_F(MainWindowGestures, CtrlShiftZRedoesAndGroupKeysAgreeWithTheirHints)
     EXPECT_EQ(Worker->RootGroup()->Items().size(), 2);
     EXPECT_EQ(Hint("Btn_Group"), QStringLiteral("Group (Ctrl+G)"));
     EXPECT_EQ(Hint("Btn_UnGroup"), QStringLiteral("Ungroup (Ctrl+G)"));
+}
+
+// The second and fourth of five buttons, picked with Shift+click, become a
+// group where the fourth was: the page's z-orders stay 0, 1, 2, 3 and the
+// two keep their order inside. Ctrl+G again puts them back there, selected.
+TEST_F(MainWindowGestures, GroupingTwoOfFiveKeepsTheStackingAndUngroupingPutsThemBack)
+{
+    QList<TBrimComponent *> b;
+    for (int i = 0; i < 5; ++i)
+        b << AddButton(100 + 150 * i, 120 + 40 * (i % 2));
+    ASSERT_EQ(Worker->RootGroup()->Items(), b);
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(b[1]));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(b[3]));
+    ASSERT_EQ(Selection().size(), 2);
+    QCoreApplication::processEvents();
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    const QList<TBrimComponent *> page = Worker->RootGroup()->Items();
+    ASSERT_EQ(page.size(), 4);
+    auto *group = dynamic_cast<TBrimGroup *>(page[2]);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(page, (QList<TBrimComponent *>{b[0], b[2], group, b[4]}));
+    for (int i = 0; i < page.size(); ++i)
+        EXPECT_EQ(page[i]->ZOrder(), i) << "on the page, " << i;
+    ASSERT_EQ(group->Items(), (QList<TBrimComponent *>{b[1], b[3]}));
+    EXPECT_EQ(b[1]->ZOrder(), 0);
+    EXPECT_EQ(b[3]->ZOrder(), 1);
+    EXPECT_EQ(Selection(), QList<TBrimComponent *>{group});
+
+    QCoreApplication::processEvents();
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    const QList<TBrimComponent *> back = Worker->RootGroup()->Items();
+    EXPECT_EQ(back, (QList<TBrimComponent *>{b[0], b[2], b[1], b[3], b[4]}));
+    for (int i = 0; i < back.size(); ++i)
+        EXPECT_EQ(back[i]->ZOrder(), i) << "after ungrouping, " << i;
+    EXPECT_EQ(Selection(), (QList<TBrimComponent *>{b[1], b[3]}));
+    EXPECT_EQ(b[3]->Position(), QPointF(550, 160)) << "back at its place";
 }
 
 TEST_F(MainWindowGestures, ARubberBandSelectionIsGroupedByCtrlGAtOnce)

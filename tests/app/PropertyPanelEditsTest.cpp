@@ -6,7 +6,10 @@
 #include "PropertyEditing.h"
 #include "components/basic/UBrimComContainers.h"
 #include "components/basic/UBrimComExtsArrow.h"
+#include "components/basic/UBrimComExtsRepeater.h"
 #include "editor/UBrimCurvedLineAdjuster.h"
+#include "editor/UBrimEditGroupMaskLayer.h"
+#include "editor/UBrimRepeaterHander.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/UScrollViewController.h"
@@ -1138,7 +1141,8 @@ protected:
 };
 
 // The caption reads the content's own size; the vertical plus and minus
-// buttons change its height by one unit a click and leave the width alone.
+// buttons change its height by one unit a click and leave the width alone;
+// minus never makes the content shorter than the scroll view.
 TEST_F(CanvasAidsTest, TheScrollViewCaptionReadsTheContentSizeAndTheButtonsChangeOneSide)
 {
     ASSERT_TRUE(Open("web"));
@@ -1167,7 +1171,9 @@ TEST_F(CanvasAidsTest, TheScrollViewCaptionReadsTheContentSizeAndTheButtonsChang
         const char *Caption;
         QSizeF Size;
     };
+    // The last "-" finds the content at the view's own height and leaves it there.
     for (const Step &s : {Step{ctl->BottomBtn(), "w : 300  h : 301", {300, 301}},
+                          Step{ctl->TopBtn(), "w : 300  h : 300", {300, 300}},
                           Step{ctl->TopBtn(), "w : 300  h : 300", {300, 300}}}) {
         ASSERT_TRUE(s.Button->Visible());
         brim::test::UserClick(Port(), Qt::LeftButton, {}, CentreOf(s.Button));
@@ -1236,6 +1242,146 @@ TEST_F(CanvasAidsTest, AfterTheStraightLineBoxAnEndHandleMovesOnlyThatEnd)
             << "the end handle moved the end";
         EXPECT_EQ(arrow->LocalToAbsolute(arrow->StartPoint()), start) << "the start stayed";
     }
+}
+
+// Clicks on the tab right of a selected repeater append columns one by one;
+// the W field shows each new width at once.
+TEST_F(CanvasAidsTest, TheAppendColumnTabWidensTheRepeaterAndItsWField)
+{
+    ASSERT_TRUE(Open("web"));
+    // A user makes a repeater of a selected component with its toolbar button.
+    TBrimGroup *root = W()->RootGroup();
+    TBrimComponent *button = Add("Button", QPointF(120, 100));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ClickToSelect(button));
+    QWidget *make = Window->Control(QStringLiteral("Btn_TransToRepeater"));
+    ASSERT_NE(make, nullptr);
+    ASSERT_TRUE(ClickWhenReady(make, Qt::LeftButton, {}, QPoint(make->width() / 2, make->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dynamic_cast<TBrimRepeater *>(root->Items().value(0)) != nullptr; }, 60000));
+    auto *rep = dynamic_cast<TBrimRepeater *>(root->Items().first());
+    ASSERT_EQ(rep->GetRepeatLayout(), rlTile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{rep}; }, 60000));
+    THander *h = W()->SelectFrame()->Hander();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h->Visible() && h->HorBtn()->Visible(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Field("Width") == std::lround(rep->Width()); }, 60000));
+    for (int click = 1; click <= 2; ++click) {
+        const int cols = rep->Cols();
+        const QPoint tab = CentreOf(h->HorBtn());
+        ASSERT_TRUE(Port()->rect().contains(tab));
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rep->Cols() == cols + 1; }, 60000))
+            << "click " << click << " left " << rep->Cols() << " columns";
+        EXPECT_EQ(rep->Width(),
+                  (rep->ItemWidth() + rep->HoriGap()) * rep->Cols() - rep->HoriGap() + 2 * rep->BorderOffset());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Field("Width") == std::lround(rep->Width()); }, 60000))
+            << "the field shows " << Field("Width") << " for " << rep->Width();
+        EXPECT_TRUE(h->HorBtn()->Visible()) << "the tab stays after the click";
+    }
+}
+
+// In a group in edit, a child dragged beyond the group's outline takes the
+// mask's hole along at the release: the hole is the group's content
+// rectangle in scroll-area units, shrunk by 1.
+TEST_F(CanvasAidsTest, AChildDraggedOutOfAGroupInEditTakesTheMaskHoleAlong)
+{
+    ASSERT_TRUE(Open("web"));
+    TBrimComponent *a = Add("Button", QPointF(100, 100));
+    TBrimComponent *b = Add("Button", QPointF(100, 160));
+    ASSERT_TRUE(a && b);
+    QList<TBrimComponent *> both{a, b};
+    TBrimGroup *group = W()->GroupItem(both, false, QString());
+    ASSERT_NE(group, nullptr);
+    W()->EditGroup(group, false, nullptr);
+    ASSERT_TRUE(group->IsEditing());
+    TBrimEditGroupMaskLayer *mask = W()->EditGroupMaskLayer();
+    ASSERT_TRUE(mask && mask->Visible());
+    const auto hole = [&] {
+        TControl *area = mask->ParentControl();
+        const QRectF r = group->GetContentAbsoluteBounds();
+        return QRectF(area->AbsoluteToLocal(r.topLeft()), area->AbsoluteToLocal(r.bottomRight()))
+            .normalized()
+            .adjusted(1, 1, -1, -1);
+    };
+    ASSERT_EQ(mask->HollowRect(), hole());
+    const QRectF before = mask->HollowRect();
+
+    const QPoint from = CentreOf(b);
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, from);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return group->SelItems() == QList<TBrimComponent *>{b}; }, 60000));
+    const float x = b->X();
+    Drag(from, from + QPoint(150, 90), 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->X() > x + 100; }, 60000)) << "the button moved";
+    ASSERT_TRUE(group->IsEditing());
+    EXPECT_GT(mask->HollowRect().right(), before.right() + 100) << "the hole grew with the button";
+    EXPECT_EQ(mask->HollowRect(), hole());
+}
+
+// A zoom typed into the zoom box or stepped by the zoom keys keeps to the
+// box's entries 6 % to 400 %: 500 applies 400, 3 applies 6, a step from 110
+// goes to the next entry, and a step past either end stays at that end.
+TEST_F(CanvasAidsTest, ZoomTypedOrSteppedKeepsToTheEntriesAndTheirEnds)
+{
+    ASSERT_TRUE(Open("web"));
+    auto *box = Window->findChild<TPercentComboEdit *>(QStringLiteral("PercentComboEdit"));
+    ASSERT_NE(box, nullptr);
+    QLineEdit *boxText = box->findChild<QLineEdit *>();
+    ASSERT_NE(boxText, nullptr);
+    const auto percent = [this] { return std::lround(W()->ScaleValue() * 100); };
+    const struct
+    {
+        const char *Typed;
+        long Applied;
+        int Key; // 0: no key after the typed zoom
+        long Stepped;
+    } cases[] = {
+        {"500", 400, 0, 400},           {"3", 6, 0, 6},
+        {"110", 110, Qt::Key_Equal, 125}, {"110", 110, Qt::Key_Minus, 100},
+        {"6", 6, Qt::Key_Minus, 6},     {"400", 400, Qt::Key_Equal, 400},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + (c.Key == Qt::Key_Equal ? " then in" : c.Key ? " then out" : ""));
+        // From 100 % each time, so that every typed value is a change.
+        if (percent() != 100) {
+            ASSERT_TRUE(TypeInto(boxText, QStringLiteral("100"), Qt::Key_Return));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return percent() == 100; }, 60000));
+        }
+        ASSERT_TRUE(TypeInto(boxText, QLatin1String(c.Typed), Qt::Key_Return));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return percent() == c.Applied; }, 60000)) << "applied " << percent();
+        // Once the canvas has the keys, the box shows the zoom applied.
+        brim::test::UserClick(Port(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return boxText->text() == QStringLiteral("%1%").arg(c.Applied); }, 60000))
+            << boxText->text().toStdString();
+        if (!c.Key)
+            continue;
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(c.Key), Qt::ControlModifier);
+        if (c.Stepped != c.Applied)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return percent() == c.Stepped; }, 60000)) << "stepped to " << percent();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(percent(), c.Stepped);
+        EXPECT_EQ(boxText->text(), QStringLiteral("%1%").arg(c.Stepped));
+    }
+}
+
+// A negative X typed into the panel stops the component at the left edge of
+// the area components may take, and the field shows where it stopped.
+TEST_F(CanvasAidsTest, ANegativeXTypedIntoThePanelStopsAtTheLeftEdgeOfThePage)
+{
+    ASSERT_TRUE(Open("web"));
+    TBrimComponent *button = Add("Button", QPointF(100, 100));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ClickToSelect(button));
+    const float left = static_cast<float>(W()->GetComsAvailablePositionArea().left());
+    ASSERT_GT(left, -50) << "the area starts right of the typed place";
+    auto *spin = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("X")));
+    ASSERT_NE(spin, nullptr);
+    ASSERT_TRUE(spin->isEnabled());
+    BringIntoView(spin);
+    ASSERT_TRUE(TypeInto(spin->findChild<QLineEdit *>(), QStringLiteral("-50"), Qt::Key_Return));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button->X() == left; }, 60000)) << "X is " << button->X();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Field("X") == std::lround(left); }, 60000))
+        << "the field shows " << Field("X");
+    EXPECT_EQ(button->Y(), 100);
 }
 
 // Ctrl+B widens an auto-size label: the frame and the W field follow.

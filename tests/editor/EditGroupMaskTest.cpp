@@ -225,7 +225,8 @@ TEST_P(ControllerLimitTest, ContentStaysBetweenTheViewAndTheLimit)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ControllerLimitTest,
-    ::testing::Values(TLimitCase{"MinusStopsAtTheViewWidth", false, QSizeF(320, 900), 1, QSizeF(300, 900)},
+    // The bound rectangle is the view shrunk by 1 on each side: a 302 wide view.
+    ::testing::Values(TLimitCase{"MinusStopsAtTheViewWidth", false, QSizeF(320, 900), 1, QSizeF(302, 900)},
                       TLimitCase{"PlusStopsAt6000Units", true, QSizeF(5980, 900), 1, QSizeF(6000, 900)},
                       TLimitCase{"LimitScalesWithZoom", true, QSizeF(2990, 900), 0.5f, QSizeF(3000, 900)}),
     [](const ::testing::TestParamInfo<TLimitCase> &AInfo) { return std::string(AInfo.param.Name); });
