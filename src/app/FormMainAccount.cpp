@@ -61,6 +61,9 @@ void TFrm_Main::ConnectUserManager()
     m.OnRefreshUserInfoChange = [self](QObject *) {
         if (self && TUserManager::I().CurrentUser())
             self->UpdateAvatarImage(true);
+        // The start page's name line follows the refreshed record (a team's company).
+        if (self && self->FStartupFrame)
+            self->FStartupFrame->DoUserLogin();
     };
     m.OnQuit = [self](QObject *) {
         if (self)

@@ -533,9 +533,15 @@ bool TFrm_Main::FormKeyDown(int &Key, QChar &KeyChar, Qt::KeyboardModifiers Shif
         FPageWorker->ActiveGroup()->SelItems().size() == 1 &&
         dynamic_cast<ITable *>(FPageWorker->ActiveGroup()->SelItems().first()))
         return false; // the table's own editor moves between its cells
-    // The crop and slice tools take every key while they run.
-    if (TImageCropManager *crop = TImageCropManager::Existing(); crop && crop->IsRuning())
+    // The crop and slice tools take every key while they run; Ctrl+W is the
+    // way out of them, since the window's own commands are held meanwhile.
+    if (TImageCropManager *crop = TImageCropManager::Existing(); crop && crop->IsRuning()) {
+        if (Key == Qt::Key_W && (Shift & Qt::ControlModifier)) {
+            crop->Stop();
+            return true;
+        }
         return false;
+    }
     FKeyPress = true;
     if (AppStatusManager()->AppStatus() == TBrimAppStatus::asSuspend || FFormatPainterOpen)
         return false;

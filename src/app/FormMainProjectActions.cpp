@@ -120,7 +120,11 @@ void TFrm_Main::ConnectProjectActions()
     // on the start page at once.
     on("Act_EnterpriseMember", [this] {
         TFrm_EnterpriseMemberManager manager(this);
-        manager.OnCompanyInfoChange = [this] {
+        manager.OnCompanyInfoChange = [this, &manager] {
+            // The signed-in member's record carries the team's new name.
+            if (TUserInfo *user = TUserManager::I().CurrentUser(); user && manager.Presenter())
+                if (user->EnterpriseInfo().FID != 0)
+                    user->EnterpriseInfo().FCompanyInfo = manager.Presenter()->CompanyInfo();
             if (StartupFrame())
                 StartupFrame()->DoUserLogin();
         };

@@ -10,6 +10,7 @@
 #include "libs/vxlib/USysUtils.h"
 #include "libs/vxlib/kit/VxTheme.h"
 #include "options/UBrimLakeOptions.h"
+#include "pcommon/access/UUserManager.h"
 #include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
@@ -456,7 +457,11 @@ void TFrameStartup::InitStringResource()
 
 void TFrameStartup::RefreshNameAndVersion()
 {
-    Lab_Name->setText(MessageStrs[msgBrimlakeBrandWords]);
+    // A member of a team sees the team's company here, anyone else the product.
+    const TUserInfo *user = TUserManager::I().CurrentUser();
+    const QString company =
+        user && user->EnterpriseInfo().FID != 0 ? user->EnterpriseInfo().FCompanyInfo.Name().trimmed() : QString();
+    Lab_Name->setText(company.isEmpty() ? MessageStrs[msgBrimlakeBrandWords] : company);
     Txt_Version->setText(ClientVersion());
 }
 

@@ -307,6 +307,35 @@ TEST_F(MainWindowEditingFlowTest, AfterACropThePanelShowsTheImage)
     EXPECT_FALSE(Window->PropPanelContainer()->PagePropertyPanel()->isVisible()) << "the page's style is gone";
 }
 
+// While the crop runs the keys are the crop's: Delete deletes nothing, and
+// Ctrl+W leaves the crop (the image as it was) without closing the project.
+TEST_F(MainWindowEditingFlowTest, CtrlWLeavesTheCropAndKeysDoNotReachTheCanvasMeanwhile)
+{
+    TBrimImage *image = Picture(QRectF(60, 60, 400, 240));
+    ASSERT_NE(image, nullptr);
+    ClickOn(image);
+    ASSERT_NO_FATAL_FAILURE(ClickAssist(msgCropImage));
+    TImageCropManager *crop = TImageCropManager::Existing();
+    ASSERT_TRUE(crop && crop->IsRuning());
+    const QString file = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 60000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_TRUE(crop->IsRuning());
+    ASSERT_EQ(W->RootGroup()->Items(), QList<TBrimComponent *>{image});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([crop] { return !crop->IsRuning(); }, 60000));
+    ASSERT_NE(Window->ProjectManager(), nullptr) << "Ctrl+W closed the project";
+    EXPECT_EQ(Window->ProjectManager()->FileName(), file);
+    EXPECT_EQ(W->RootGroup()->Items(), QList<TBrimComponent *>{image});
+    EXPECT_EQ(image->Width(), 400);
+    EXPECT_EQ(image->Height(), 240);
+    // The canvas has its keys again: Delete deletes the chosen image.
+    ClickOn(image);
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{image});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return W->RootGroup()->Items().isEmpty(); }, 60000));
+}
+
 // A picture imported through the assist toolbar resizes the image: the
 // selection frame and the toolbar follow the new size.
 TEST_F(MainWindowEditingFlowTest, AnImportedPictureResizesTheSelectionFrame)

@@ -9,6 +9,7 @@
 #include "components/basic/UGraffitiEditor.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
+#include "dialogs/UDialogForm.h"
 #include "editor/UBrimCurvedLineAdjuster.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/VxAction.h"
@@ -230,6 +231,65 @@ TEST_F(MainWindowEditingGuardsTest, AnAppliedPageSizeShowsOnTheCanvasAtOnce)
     // What was on the canvas is still there.
     ASSERT_EQ(w->RootGroup()->Items().size(), 1);
     EXPECT_EQ(w->RootGroup()->Items().first()->ID(), button->ID());
+}
+
+// A page size applied to all pages asks first; No changes no page and not
+// the editor's size, but what is on the canvas has been written into the page.
+TEST_F(MainWindowEditingGuardsTest, NoToApplyingToAllPagesChangesNothingButKeepsTheCanvas)
+{
+    TBrimPageWorker *w =
+        OpenNewProject(QStringLiteral("AllPages.bl"), {QStringLiteral("--platform"), QStringLiteral("web")});
+    ASSERT_NE(w, nullptr);
+    QGraphicsView *view = w->scene()->views().first();
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), view->mapFromScene(w->Content()->LocalToAbsolute(QPointF(40, 40)))));
+    ASSERT_EQ(w->RootGroup()->Items().size(), 1);
+    const QString id = w->RootGroup()->Items().first()->ID();
+    TBrimPage *page = w->CurrentPage();
+    const QSize pageSize = page->PageDocument()->PageSize();
+    const QSize projectSize = w->ProjectParams().FDefaultPageSize;
+    const QPoint empty = view->mapFromScene(w->Content()->LocalToAbsolute(QPointF(500, 500)));
+    ASSERT_TRUE(brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, empty));
+    TFrame_PageProperty *frame = Window->PropPanelContainer()->PagePropertyPanel()->Frame();
+    ASSERT_NE(frame, nullptr);
+    BRIM_WAIT_TRUE(frame->isVisible() && frame->Chk_Size->isVisible(), 10000);
+    if (!frame->Chk_Size->isChecked())
+        ASSERT_TRUE(brim::test::UserClick(frame->Chk_Size));
+    ASSERT_TRUE(brim::test::UserClick(frame->Rb_AllPages));
+    BRIM_WAIT_TRUE(frame->Spn_W->isVisible(), 10000);
+    ASSERT_TRUE(brim::test::UserClick(frame->Spn_W));
+    QTest::keyClick(frame->Spn_W, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(frame->Spn_W, QString::number(pageSize.width() + 100));
+    QStringList asked;
+    vxtest::WhenModal([&asked](QWidget *AQuestion) {
+        auto *q = qobject_cast<TFrmDialogBase *>(AQuestion);
+        ASSERT_NE(q, nullptr);
+        asked << q->Title();
+        for (QLabel *l : q->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty())
+                asked << l->text();
+        ASSERT_NE(q->ButtonNo(), nullptr);
+        brim::test::UserClick(q->ButtonNo(), Qt::LeftButton);
+    });
+    BRIM_WAIT_TRUE(frame->Btn_Apply->isEnabled(), 10000);
+    ASSERT_TRUE(brim::test::UserClick(frame->Btn_Apply));
+    BRIM_WAIT_TRUE(!asked.isEmpty() && !QApplication::activeModalWidget(), 60000);
+    EXPECT_TRUE(asked.contains(QStringLiteral("Prompt"))) << asked.join(u'|').toStdString();
+    const QString text = asked.join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("These changes will apply to all pages of this project. You cannot undo this action.")) &&
+                text.contains(QStringLiteral("Are you sure you want to continue?")))
+        << text.toStdString();
+    EXPECT_EQ(page->PageDocument()->PageSize(), pageSize);
+    EXPECT_EQ(w->ProjectParams().FDefaultPageSize, projectSize);
+    EXPECT_EQ(qRound(w->Content()->Width()), pageSize.width());
+    bool stored = false;
+    std::function<void(pugi::xml_node)> find = [&](pugi::xml_node n) {
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            stored = stored || QString::fromUtf8(c.attribute("controlID").value()) == id;
+            find(c);
+        }
+    };
+    find(page->PageDocument()->ControlsData());
+    EXPECT_TRUE(stored) << "the canvas is written into the page before the question";
 }
 
 } // namespace

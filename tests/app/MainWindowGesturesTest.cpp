@@ -347,6 +347,30 @@ TEST_F(MainWindowGestures, F2InTheTreeRenamesThePage)
     EXPECT_EQ(page->DataSource()->Title(), longName.left(60));
 }
 
+// A click on the row of the page already open only lets the selection go;
+// renaming it refreshes the status bar's page text. Neither loads the page
+// again: the components on the canvas stay the very same.
+TEST_F(MainWindowGestures, TheOpenPagesRowAndItsRenameLeaveTheCanvasAsItIs)
+{
+    TBrimComponent *button = AddButton(100, 100);
+    ASSERT_NE(button, nullptr);
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(button));
+    ASSERT_EQ(Selection(), QList<TBrimComponent *>{button});
+    TBrimTreeViewItem *page = Tree()->OpenItem();
+    ASSERT_NE(page, nullptr);
+    ClickTreeItem(page);
+    EXPECT_TRUE(Worker->RootGroup()->SelItems().isEmpty());
+    ASSERT_EQ(Worker->RootGroup()->Items(), QList<TBrimComponent *>{button});
+
+    ASSERT_NO_FATAL_FAILURE(RenameWithF2(page, QStringLiteral("Checkout")));
+    EXPECT_EQ(page->DataSource()->Title(), QStringLiteral("Checkout"));
+    auto *status = qobject_cast<QLabel *>(Window->Control(QStringLiteral("Lab_PageWokeStatus")));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([status] { return status->text().contains(QStringLiteral("Checkout")); }, 60000))
+        << status->text().toStdString();
+    EXPECT_EQ(Worker->RootGroup()->Items(), QList<TBrimComponent *>{button});
+}
+
 // A name the tree refuses keeps the old one and says why under the row.
 TEST_F(MainWindowGestures, ARefusedPageNameIsExplainedUnderTheRow)
 {

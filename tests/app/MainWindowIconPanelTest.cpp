@@ -265,6 +265,42 @@ TEST_F(MainWindowIconPanel, AClickOnAnIconAppliesItToTheSelectedIconOnly)
     EXPECT_EQ(Items().size(), 2);
 }
 
+// An icon chosen in the search while a plain button and a plain label are
+// selected (neither shows an icon) is a new icon component; they stay as they were.
+TEST_F(MainWindowIconPanel, AnIconChosenForAButtonAndALabelIsAddedAsANewIcon)
+{
+    Open();
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), OnPage(QPointF(60, 60))));
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Label"), OnPage(QPointF(60, 160))));
+    ASSERT_EQ(Items().size(), 2);
+    TBrimComponent *button = Items().at(0);
+    TBrimComponent *label = Items().at(1);
+    ASSERT_EQ(button->TypeID(), QStringLiteral("Button"));
+    ASSERT_EQ(label->TypeID(), QStringLiteral("Label"));
+    // A rubber band from the empty corner takes both.
+    const QPoint from = OnPage(QPointF(5, 5));
+    const QPoint to = OnPage(QPointF(420, 320));
+    brim::test::UserPress(View->viewport(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 6; ++i)
+        QTest::mouseMove(View->viewport(), from + (to - from) * i / 6);
+    brim::test::UserRelease(View->viewport(), Qt::LeftButton, {}, to);
+    ASSERT_EQ(Worker->ActiveGroup()->SelItems().size(), 2);
+
+    OpenIconPage();
+    TFrame_VectorIcons *vector = Vector();
+    ASSERT_NE(vector, nullptr);
+    Search(vector->Edt_SearchKey, QStringLiteral("arrow"));
+    const QString first = vector->Edt_SearchKey->SearchResult().value(0)->GetKey();
+    QTest::keyClick(vector->Edt_SearchKey, Qt::Key_Return);
+    ASSERT_EQ(Items().size(), 3);
+    TBrimComponent *icon = Items().last();
+    EXPECT_EQ(icon->TypeID(), QStringLiteral("Icon"));
+    EXPECT_EQ(GlyphOf(icon), first);
+    EXPECT_EQ(Worker->ActiveGroup()->SelItems(), QList<TBrimComponent *>{icon});
+    EXPECT_EQ(Items().at(0), button);
+    EXPECT_EQ(Items().at(1), label);
+}
+
 TEST_F(MainWindowIconPanel, ALanguageSwitchWithThePageOpenRebuildsItInTheNewLanguage)
 {
     Open();

@@ -19,7 +19,10 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectManagerFactory.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
+#include "editor/UBrimTextInputer.h"
 
+#include <QApplication>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,6 +282,53 @@ TEST_F(MainWindowKeysTest, OpenActionRefusesAZipFile)
     // The project that was open stays open.
     ASSERT_NE(Window->ProjectManager(), nullptr);
     EXPECT_EQ(Window->ProjectManager()->FileName(), QFileInfo(Project).absoluteFilePath());
+}
+
+// Keys a user types over the canvas: Space over a selected label edits it in
+// place, Space over the empty page drags the canvas by hand until it is
+// released, and "/" puts the keys into the component search.
+TEST_F(MainWindowKeysTest, SpaceEditsTheLabelUnderThePointerOrDragsTheCanvasAndSlashSearches)
+{
+    QGraphicsView *view = View();
+    const QPoint drop = view->mapFromScene(Worker->RootGroup()->LocalToAbsolute(QPointF(60, 80)));
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Label"), drop));
+    ASSERT_EQ(Worker->ActiveGroup()->SelItems().size(), 1);
+    TBrimComponent *label = Worker->ActiveGroup()->SelItems().first();
+    ASSERT_EQ(label->TypeID(), QStringLiteral("Label"));
+    const QPoint onLabel =
+        view->mapFromScene(label->LocalToAbsolute(QPointF(label->Width() / 2, label->Height() / 2)));
+    ASSERT_TRUE(brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, onLabel));
+    ASSERT_EQ(Worker->ActiveGroup()->SelItems(), QList<TBrimComponent *>{label});
+    QCursor::setPos(view->viewport()->mapToGlobal(onLabel));
+    QWidget *keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClick(keys, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Worker->TextInputer() && Worker->TextInputer()->isVisible(); }, 60000));
+    EXPECT_FALSE(Worker->IsDragging());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker->TextInputer()->isVisible(); }, 60000));
+
+    // Over the empty page: the hand drag lasts while Space is held.
+    const QPoint empty = view->mapFromScene(Worker->RootGroup()->LocalToAbsolute(QPointF(250, 400)));
+    ASSERT_TRUE(brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, empty));
+    ASSERT_TRUE(Worker->ActiveGroup()->SelItems().isEmpty());
+    QCursor::setPos(view->viewport()->mapToGlobal(empty));
+    keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyPress(keys, Qt::Key_Space);
+    EXPECT_TRUE(Worker->IsDragging());
+    EXPECT_FALSE(Worker->TextInputer()->isVisible());
+    QTest::keyRelease(keys, Qt::Key_Space);
+    EXPECT_FALSE(Worker->IsDragging());
+
+    // "/" hands the keys to the search of the components shown at the left.
+    QTest::keyClicks(keys, QStringLiteral("/"));
+    QWidget *search = Window->Control(QStringLiteral("Edt_SearchCom"));
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([search] {
+        QWidget *f = QApplication::focusWidget();
+        return f && (f == search || search->isAncestorOf(f));
+    }, 60000));
 }
 
 } // namespace

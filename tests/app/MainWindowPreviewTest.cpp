@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 #include "support/UserInput.h"
+#include "dialogs/UDialogForm.h"
 
 #include "app/UPreviewControllerIntf.h"
 #include "components/core/UBrimComBase.h"
@@ -38,6 +39,7 @@
 #include <QFile>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QToolButton>
 #include <QGraphicsView>
 #include <QPushButton>
@@ -604,6 +606,77 @@ TEST_F(MainWindowPreviewTest, F5TakesAwayThePhonePreviewAndTheInteractionEditor)
     EXPECT_EQ(interactions->Lst_Events->count(), 0);
     QTest::keyClick(View(), Qt::Key_Escape);
     BRIM_WAIT_TRUE(!Window->PreviewController(), 60000);
+}
+
+// In the preview a click on a link whose page is gone says so once and
+// empties the link: the next click says nothing and stays on the page.
+TEST_F(MainWindowPreviewTest, ALinkToAMissingPageSaysSoOnceAndIsEmptied)
+{
+    OpenProject({}, "AmNone");
+    TBrimComponent *button = ButtonOnPage();
+    ASSERT_NE(button, nullptr);
+    button->SetXMLStrToLinkList(
+        QStringLiteral("<links><link targetPageID=\"B0A7C0DE-0000-4000-8000-000000000002\">"
+                       "<area coords=\"(0,0,%1,%2)\"/></link></links>")
+            .arg(button->Width())
+            .arg(button->Height()));
+    StartWithF5();
+    QStringList texts;
+    int shown = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m || !m->isVisible())
+            return;
+        ++shown;
+        for (QLabel *l : m->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty())
+                texts << l->text();
+        auto *d = qobject_cast<TFrmDialogBase *>(m);
+        if (d && d->ButtonOK())
+            brim::test::UserClick(d->ButtonOK(), Qt::LeftButton);
+        else
+            m->close();
+    });
+    answer.start(20);
+    auto clickButton = [this] {
+        TBrimComponent *shownButton = ButtonOnPage();
+        ASSERT_NE(shownButton, nullptr);
+        const QPoint at = View()->mapFromScene(
+            shownButton->LocalToAbsolute(QPointF(shownButton->Width() / 2, shownButton->Height() / 2)));
+        ASSERT_TRUE(brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, at));
+    };
+    clickButton();
+    BRIM_WAIT_TRUE((AniClock().Advance(10), shown == 1 && !QApplication::activeModalWidget()), 10000);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Target page doesn't exist. Please check if it has been deleted.")))
+        << texts.join(u'|').toStdString();
+    EXPECT_EQ(W->CurrentPage(), Home);
+    TBrimComponent *shownButton = ButtonOnPage();
+    ASSERT_NE(shownButton, nullptr);
+    ASSERT_FALSE(shownButton->LinkList()->Items.IsEmpty());
+    EXPECT_EQ(shownButton->LinkList()->Items[0]->TargetPageID(), QString());
+
+    clickButton();
+    AniClock().Advance(600);
+    QApplication::processEvents();
+    answer.stop();
+    EXPECT_EQ(shown, 1) << texts.join(u'|').toStdString();
+    EXPECT_EQ(W->CurrentPage(), Home);
+}
+
+// Esc during a preview ends the preview only: the window stays full-screen.
+TEST_F(MainWindowPreviewTest, EscapeInAFullScreenPreviewEndsOnlyThePreview)
+{
+    OpenProject({}, "AmNone");
+    Window->Action(QStringLiteral("Act_FullScreen"))->trigger();
+    ASSERT_TRUE(Window->IsFullScreen());
+    StartWithF5();
+    ASSERT_TRUE(W->IsPreview());
+    QTest::keyClick(View(), Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
+    EXPECT_FALSE(W->IsPreview());
+    EXPECT_TRUE(Window->IsFullScreen());
+    Window->Action(QStringLiteral("Act_FullScreen"))->trigger();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The main window's service commands with real input: the update check from
 // the main menu and by itself after the first show, and feedback.
+#include "libs/vxcoms/VXControls.h"
 #include "MainWindowFixture.h"
 #include "support/UserInput.h"
 

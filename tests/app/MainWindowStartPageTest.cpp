@@ -5,6 +5,7 @@
 #include "app/FrameStartup.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxSearchEdit.h"
+#include "libs/vxcoms/VxTabButtons.h"
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "libs/vxlib/kit/VxTheme.h"
@@ -398,6 +399,89 @@ TEST_F(MainWindowStartPage, SavingTheDemoProposesDocumentsAndTheCopysPagesCanBeE
     for (const char *entry : {"Mu_ProjectNewPage", "Mu_ProjectRename", "Mu_ProjectDelete", "Mu_ProjectClone"})
         EXPECT_TRUE(Window->MenuEntry(QLatin1String(entry))->isEnabled()) << entry;
     menu->hide();
+}
+
+// A recent row's menu as the user opens it with the right button: a team
+// project's row offers no folder to open; "Remove" takes one row away, "Clear
+// all" every row. The tab the user picks is the one the next start shows.
+TEST_F(MainWindowStartPage, TheRowMenuRemovesOrClearsAndTheChosenTabIsKept)
+{
+    const QString mine = NewProject(QStringLiteral("mine.bl"));
+    ASSERT_FALSE(mine.isEmpty());
+    const QString ours = Dir.filePath(QStringLiteral("ours.blt"));
+    ASSERT_TRUE(QFile::copy(mine, ours));
+    const QString other = NewProject(QStringLiteral("other.bl"));
+    ASSERT_FALSE(other.isEmpty());
+    for (const QString &f : {other, mine, ours})
+        THistoryProjectManager::Instance()->AddProject(f);
+    ShowWindow(1280, 800);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return StartPageShown(); }, 60000));
+    TFrameStartup *start = Window->StartupFrame();
+    ASSERT_TRUE(QTest::qWaitFor([start] { return start->HistoryRows().size() == 3; }, 60000));
+    const QList<QLabel *> rows = start->HistoryRows();
+    EXPECT_EQ(rows[0]->property("FullText").toString(), QStringLiteral("{ ours }"));
+    EXPECT_EQ(rows[1]->property("FullText").toString(), QStringLiteral("mine"));
+    EXPECT_EQ(rows[2]->property("FullText").toString(), QStringLiteral("other"));
+
+    QMenu *menu = start->PopupMenu1;
+    auto openMenu = [menu](QLabel *ARow) {
+        ASSERT_TRUE(brim::test::UserClickThroughWindow(ARow, Qt::RightButton, QPoint(80, ARow->height() / 2)));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
+    };
+    auto entries = [menu] {
+        QStringList shown;
+        for (QAction *a : menu->actions())
+            if (a->isVisible() && !a->isSeparator())
+                shown << a->text();
+        return shown;
+    };
+    openMenu(rows[0]);
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("Open project"), QStringLiteral("Remove"),
+                                      QStringLiteral("Clear all")}));
+    menu->close();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 60000));
+    openMenu(rows[1]);
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("Open project"),
+                                      QStringLiteral("Open the folder where this project is"),
+                                      QStringLiteral("Remove"), QStringLiteral("Clear all")}));
+    auto choose = [menu](QAction *AEntry) {
+        const QRect r = menu->actionGeometry(AEntry);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseMove(menu, r.center());
+        brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 60000));
+    };
+    choose(start->Mem_RemoveProject);
+    ASSERT_TRUE(QTest::qWaitFor([start] { return start->HistoryRows().size() == 2; }, 60000));
+    EXPECT_EQ(start->HistoryRows()[0]->property("TagString").toString(), ours);
+    EXPECT_EQ(start->HistoryRows()[1]->property("TagString").toString(), other);
+    EXPECT_FALSE(THistoryProjectManager::Instance()->HistoryList().contains(mine));
+    EXPECT_TRUE(QFileInfo::exists(mine)) << "only the entry goes, never the file";
+
+    openMenu(start->HistoryRows()[1]);
+    choose(start->Mem_CleanAll);
+    ASSERT_TRUE(QTest::qWaitFor([start] { return start->HistoryRows().isEmpty(); }, 60000));
+    EXPECT_TRUE(THistoryProjectManager::Instance()->HistoryList().isEmpty());
+
+    // The collaboration tab picked with the mouse shows its buttons, and the
+    // next window opens on it.
+    TVxTabButtonBar *tabs = start->Tab_Collaboration;
+    ASSERT_EQ(tabs->ItemCount(), 2);
+    ASSERT_TRUE(brim::test::UserClick(tabs->Items().at(1), Qt::LeftButton));
+    ASSERT_TRUE(QTest::qWaitFor([start] { return start->Btn_NewCollaboration->isVisible(); }, 60000));
+    EXPECT_FALSE(start->Btn_NewPersonal->isVisible());
+    Window.reset();
+    ShowWindow(1280, 800);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return StartPageShown(); }, 60000));
+    EXPECT_EQ(Window->StartupFrame()->Tab_Collaboration->SelectedIndex(), 1);
+    EXPECT_TRUE(Window->StartupFrame()->Btn_NewCollaboration->isVisible());
+    EXPECT_FALSE(Window->StartupFrame()->Btn_NewPersonal->isVisible());
+    ASSERT_TRUE(brim::test::UserClick(Window->StartupFrame()->Tab_Collaboration->Items().at(0), Qt::LeftButton));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->StartupFrame()->Btn_NewPersonal->isVisible(); }, 60000));
 }
 
 } // namespace

@@ -130,6 +130,10 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
     EXPECT_NE(action->toolTip(), MainFeatureNotAvailableHint());
     QAbstractButton *myTeam = nullptr;
     ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
+    // A member of a team sees its company's name at the top of the start page.
+    QLabel *name = Window->StartupFrame()->Lab_Name;
+    EXPECT_TRUE(QTest::qWaitFor([name] { return name->text() == QStringLiteral("Main Team"); }, 60000))
+        << name->text().toStdString();
 
     const QString joiner = QStringLiteral("joiner@brimlake.test");
     ASSERT_TRUE(AppService().RegisterAccount(joiner, QStringLiteral("joiner-secret-1")));
@@ -198,6 +202,7 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
     brim::test::UserClick(myTeam, Qt::LeftButton);
     ASSERT_TRUE(managed);
     EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_EQ(name->text(), QStringLiteral("Main Team Ltd"));
     const QJsonObject info =
         AppService().Call(QStringLiteral("/user/userinfo"), {}, UHttpUtilsEx::Token()).value(QStringLiteral("payload")).toObject();
     EXPECT_EQ(info[QStringLiteral("team")][QStringLiteral("name")].toString(), QStringLiteral("Main Team Ltd"));

@@ -39,6 +39,7 @@
 #include "properties/UBrimControls.h"
 #include "support/TestSupport.h"
 
+#include <QPushButton>
 #include <QApplication>
 #include <QDropEvent>
 #include <QGraphicsView>

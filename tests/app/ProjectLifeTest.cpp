@@ -1,5 +1,6 @@
 // The main window's project life: opening, refusing, parking and closing
 // projects, the page worker made for each project, and the action facade.
+#include "libs/vxcoms/VXControls.h"
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 #include "app/FormMain.h"
