@@ -109,22 +109,50 @@ void Drag(benchmark::State &AState, bool ADense)
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
 
-    // Dense: the topmost component, so the press takes it. Spread: the first
-    // plain component (below the groups' rows), scrolled into view.
-    TBrimComponent *com =
-        worker->RootGroup()->GetComByID(QStringLiteral("C%1").arg(ADense ? PlainCount() - 1 : 0), false);
+    const auto at = [&](const QPointF &AContent) {
+        return view->mapFromScene(worker->Content()->LocalToAbsolute(AContent));
+    };
+    const QPointF gripOffset(10, 5);
+    const QPointF travel(3 * Steps, 2 * Steps);
+    // Dense: the topmost component whose press point and whole way lie in
+    // the view (the view shows less than the dense area, and a press outside
+    // it reaches nothing). Spread: the first plain component (below the
+    // groups' rows), scrolled into view.
+    TBrimComponent *com = nullptr;
+    QPointF grip;
+    if (ADense) {
+        const QRect shown = port->rect().adjusted(8, 8, -8, -8);
+        for (int i = PlainCount() - 1; i >= 0 && !com; --i) {
+            TBrimComponent *c = worker->RootGroup()->GetComByID(QStringLiteral("C%1").arg(i), false);
+            if (!c)
+                continue;
+            const QPointF g = c->Position() + gripOffset;
+            if (!shown.contains(at(g)) || !shown.contains(at(g + travel)))
+                continue;
+            // What a press there takes (a label sized to its text may leave
+            // the point to what lies below).
+            if (TBrimComponent *top =
+                    worker->RootGroup()->GetTopZOrderCom(worker->Content()->LocalToAbsolute(g), true)) {
+                com = top;
+                grip = g;
+            }
+        }
+    } else {
+        com = worker->RootGroup()->GetComByID(QStringLiteral("C0"), false);
+        if (com) {
+            grip = com->Position() + gripOffset;
+            if (TBrimComponent *top =
+                    worker->RootGroup()->GetTopZOrderCom(worker->Content()->LocalToAbsolute(grip), true))
+                com = top;
+        }
+    }
     if (!com) {
-        AState.SkipWithError("no component to drag");
+        AState.SkipWithError("no component to drag in view");
         return;
     }
     quint64 time = 1000;
     double cpuSum = 0, wallSum = 0, worstWall = 0;
     int steps = 0;
-    const QPointF grip = com->Position() + QPointF(10, 5);
-    // What a press there takes (a label sized to its text may leave the
-    // point to what lies below).
-    if (TBrimComponent *top = worker->RootGroup()->GetTopZOrderCom(worker->Content()->LocalToAbsolute(grip), true))
-        com = top;
     // Selected first, as after the click that picks it out: the drag then
     // moves it on both layouts.
     worker->RootGroup()->SelNone(false);
@@ -134,9 +162,10 @@ void Drag(benchmark::State &AState, bool ADense)
         worker->ScrollToSelFrame();
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-    const auto at = [&](const QPointF &AContent) {
-        return view->mapFromScene(worker->Content()->LocalToAbsolute(AContent));
-    };
+    if (!port->rect().contains(at(grip))) {
+        AState.SkipWithError("the press point is not in view");
+        return;
+    }
     for (auto _ : AState) {
         const QPointF start = com->Position();
         SendMouse(port, QEvent::MouseButtonPress, at(grip), Qt::LeftButton, Qt::LeftButton, time);
@@ -164,7 +193,7 @@ void Drag(benchmark::State &AState, bool ADense)
             worstWall = std::max(worstWall, wall);
             ++steps;
         }
-        SendMouse(port, QEvent::MouseButtonRelease, at(grip + QPointF(3 * Steps, 2 * Steps)), Qt::LeftButton,
+        SendMouse(port, QEvent::MouseButtonRelease, at(grip + travel), Qt::LeftButton,
                   Qt::NoButton, time);
         QApplication::processEvents();
         if (com->Position() == start) {

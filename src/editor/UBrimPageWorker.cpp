@@ -25,6 +25,7 @@
 #include "talvik/TalvikLogger.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QSet>
 #include <QScopeGuard>
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,34 @@ public:
 
 private:
     QPointer<QGraphicsScene> FScene;
+};
+
+// Each component taken out of the scene adds its painted area to the view's
+// dirty region, a region union per component; when the whole page goes the
+// views are marked for one whole repaint instead.
+class TWholeViewRepaint
+{
+public:
+    explicit TWholeViewRepaint(QGraphicsScene *AScene)
+    {
+        if (!AScene)
+            return;
+        for (QGraphicsView *view : AScene->views()) {
+            FViews.push_back({view, view->viewportUpdateMode()});
+            view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+        }
+    }
+    ~TWholeViewRepaint()
+    {
+        for (const auto &[view, mode] : FViews)
+            if (view)
+                view->setViewportUpdateMode(mode);
+    }
+    TWholeViewRepaint(const TWholeViewRepaint &) = delete;
+    TWholeViewRepaint &operator=(const TWholeViewRepaint &) = delete;
+
+private:
+    std::vector<std::pair<QPointer<QGraphicsView>, QGraphicsView::ViewportUpdateMode>> FViews;
 };
 
 const QString WorkerOwnerError = QStringLiteral("TBrimPageWorker must be created in a TScrollArea container.");
@@ -1364,7 +1394,10 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         EndEditAllGroup();
         RemoveLinkDragButtonbars();
         FRootGroup->DestroyDelayedFreeComs();
-        FRootGroup->DeleteAllComs(ADelayFreeCom, false);
+        {
+            const TWholeViewRepaint repaint(scene());
+            FRootGroup->DeleteAllComs(ADelayFreeCom, false);
+        }
         FIsAutoScrolling = false;
         FSnapAlignList.clear();
         HideSnapAlignlines();

@@ -33,13 +33,19 @@ TEST(PageNode, LoadingTakesBytesFromStoreAndTracksPagesOnly)
     EXPECT_EQ(p->PageDocument()->GetID(), p->ID()); // the node's ID wins
     EXPECT_TRUE(p->IsLoaded());
     EXPECT_FALSE(doc.Store.IsExist(p->GetPath()));
-    EXPECT_EQ(doc.ResolvedPages, QStringList{p->ID()});
+    // Text without a picture element leaves no image path to resolve; a page
+    // with one has its paths resolved as it loads.
+    EXPECT_TRUE(doc.ResolvedPages.isEmpty());
+    TBrimPage *pictured = StoredPage(
+        doc, QStringLiteral("Q"), "<brimup version=\"5.3\"><controls><control><URL>k.png</URL></control></controls></brimup>");
+    EXPECT_TRUE(pictured->PageDocument()->ControlsData());
+    EXPECT_EQ(doc.ResolvedPages, QStringList{pictured->ID()});
     auto *m = static_cast<TBrimDocumentPageDataManagement *>(doc.PageDataManagement());
-    EXPECT_EQ(m->LoadedPages(), (QList<TBrimAbstractPage *>{p}));
+    EXPECT_EQ(m->LoadedPages(), (QList<TBrimAbstractPage *>{p, pictured}));
 
     TBrimMasterPage *master = doc.AddMaster(QStringLiteral("M"));
     master->MasterDocument();
-    EXPECT_EQ(m->LoadedPages().size(), 1); // masters are never on the list
+    EXPECT_EQ(m->LoadedPages().size(), 2); // masters are never on the list
 }
 
 TEST(PageNode, RecyclingNeedsTheBytesWrittenBackFirst)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSet>
+#include <QStringEncoder>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,6 +169,46 @@ TEST_F(ProjectFileTest, ImagePathsOfNestedComponentsOnPagesInFoldersResolveInOrd
     EXPECT_STREQ(deepAgain->AbstractPageDocument()->ControlsData().select_node(".//URLs").node().text().get(), "kept");
     for (const QString &picture : {red, blue})
         EXPECT_TRUE(QFileInfo::exists(cached(picture))) << picture.toStdString();
+}
+
+// A page's pictures are found whatever encoding its stored text is in; a
+// page that only mentions the element's name in a text keeps that text.
+TEST_F(ProjectFileTest, ImagePathsResolveInPagesStoredInAnyEncoding)
+{
+    const QString picture = WritePicture(FTemp.filePath(QStringLiteral("green.png")), Qt::green);
+    const QString cached = TBrimDocument::ImageCacheDir() + u'/' + FileMD5(picture) + QStringLiteral(".png");
+    auto doc = NewWebDocument();
+    TBrimPage *shown = doc->AddPage(doc->MainModule(), QStringLiteral("Pictured"));
+    AddImageControl(shown, QStringLiteral("img"), picture);
+    TBrimPage *plain = doc->AddPage(doc->MainModule(), QStringLiteral("Plain"));
+    const QByteArray mention = "<URL>/tmp/0123456789ABCDEF0123456789ABCDEF.png</URL>";
+    pugi::xml_node remark = plain->PageDocument()->ControlsData().append_child("control");
+    remark.append_attribute("controlID") = "note";
+    remark.append_child("remarkText").text() = mention.constData();
+    const QByteArray bytes = WriteFull(*doc);
+    const QString text = QString::fromUtf8(Entry(bytes, shown->GetPath()));
+    ASSERT_TRUE(text.contains(QStringLiteral("<URL>")));
+
+    const struct
+    {
+        const char *name;
+        QByteArray stored;
+    } cases[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-16 little-endian", QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text)},
+        {"UTF-16 big-endian", QStringEncoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom).encode(text)},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(cached);
+        auto reopened = OpenBytes(WithEntry(bytes, shown->GetPath(), c.stored));
+        EXPECT_EQ(UrlTexts(reopened->FindPageByID(shown->ID())), QStringList{cached}) << c.name;
+        TBrimAbstractPage *plainAgain = reopened->FindPageByID(plain->ID());
+        ASSERT_NE(plainAgain, nullptr);
+        EXPECT_TRUE(UrlTexts(plainAgain).isEmpty()) << c.name;
+        EXPECT_EQ(QByteArray(plainAgain->AbstractPageDocument()->ControlsData().select_node(".//remarkText").node().text().get()),
+                  mention)
+            << c.name;
+    }
 }
 
 TEST_F(ProjectFileTest, OldCacheFilesAreExtractedAgain)

@@ -7,6 +7,21 @@
 #include <QBuffer>
 #include <QPainter>
 
+namespace {
+
+// Whether page text may hold an element named AName. Text in an 8-bit
+// encoding names each such element as "<" AName, so its absence settles it
+// without a walk of the parsed tree; text in UTF-16 or UTF-32 (a byte-order
+// mark or a zero byte up front) always may.
+bool MayHoldElement(const QByteArray &AText, const QByteArray &AName)
+{
+    const QByteArray head = AText.left(4);
+    if (head.contains('\0') || head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE"))
+        return true;
+    return AText.contains(QByteArray('<' + AName));
+}
+
+} // namespace
 
 // --- TBrimAbstractPage ----------------------------------------------------------------
 
@@ -103,7 +118,8 @@ void TBrimAbstractPage::LoadPage()
         store->RemoveResource(path);
         FAbstractPageDocument = std::move(doc);
         FAbstractPageDocument->SetID(FID);
-        if (TBrimAbstractDocument *d = GetDocument())
+        // Only a page with pictures has image paths to resolve.
+        if (TBrimAbstractDocument *d = GetDocument(); d && MayHoldElement(bytes, QByteArrayLiteral("URL")))
             d->ResolvePageImagePaths(this);
         FIsLoaded = true;
     } else {
