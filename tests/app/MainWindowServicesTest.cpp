@@ -6,7 +6,6 @@
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
-#include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"

@@ -52,7 +52,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QAbstractItemView>
 #include <QTest>

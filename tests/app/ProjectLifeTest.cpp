@@ -12,7 +12,6 @@
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "editor/UBrimPageWorker.h"
-#include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UAppStatus.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
