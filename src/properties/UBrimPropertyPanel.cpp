@@ -20,6 +20,7 @@ namespace {
 constexpr int kRowHeight = 22;
 constexpr int kRowGap = 4;
 constexpr int kStateButtonWidth = 18;
+constexpr int kStateGlyphSize = 14;
 
 bool IsComposite(TBrimComponent *ACom)
 {
@@ -118,6 +119,7 @@ void TBrimPropPanelBase::Initia()
         row->TextControl->setFont(f);
         row->TextControl->setText(e->Title);
         row->StateButton->setFixedSize(kStateButtonWidth, kStateButtonWidth);
+        row->StateButton->SetBitmapSize(kStateGlyphSize);
         HintManager()->SetHint(row->StateButton, MessageStrs[msgStateSetState]);
         TStateButton *button = row->StateButton;
         connect(button, &QAbstractButton::clicked, this, [this, button] { StateButtonClick(button); });

@@ -1,0 +1,469 @@
+// The property area as a user meets it: which panel holds which row, rows a
+// component cannot use, categories folded per component type, the per-state
+// popup opened from a row, the colour popup's hexadecimal field and recent
+// row, and the page's own properties when nothing is selected.
+#include "PropertyEditing.h"
+#include "editor/UUndo.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "components/core/UBrimComStates.h"
+#include "properties/FramePageProperty.h"
+#include "properties/UBrimPropConsts.h"
+#include "properties/UBrimInteractiveStatePopupPanel.h"
+#include "properties/UBrimPropDescriptions.h"
+#include "properties/colors/UBrimColorEditors.h"
+#include "properties/colors/UBrimColorsManager.h"
+
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace {
+
+using brim::test::IsUserClickable;
+using brim::test::UserClick;
+using brim::test::UserDClick;
+using brim::test::WhyUnclickable;
+
+class PropertyAreaUseTest : public brim::test::PropertyEditingFixture
+{
+protected:
+    TBrimComponent *Place(const QString &AType, QPointF AAt, TBrimPlatform APlatform = MtWeb)
+    {
+        if (!Window->ProjectManager() || !W() || !W()->CurrentPage()) {
+            const QString platform = APlatform == MtMobile ? QStringLiteral("mobile") : QStringLiteral("web");
+            if (!OpenNewProject(QStringLiteral("Area%1.bl").arg(++Projects), {QStringLiteral("--platform"), platform}))
+                return nullptr;
+        }
+        return W()->RootGroup()->CreateNewCom(AType, AAt, false, QString());
+    }
+
+    // Adds a component to the selection with Shift and a click on it.
+    bool ShiftClickToAdd(TBrimComponent *ACom)
+    {
+        const QPointF scene = ACom->LocalToAbsolute(QPointF(ACom->Width() / 2, ACom->Height() / 2));
+        UserClick(View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, View()->mapFromScene(scene));
+        return QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().contains(ACom); }, 60000);
+    }
+
+    TVxAccordionItem *CommonSection(const QString &ATitle) const
+    {
+        for (TVxAccordionItem *s : Window->PropPanelContainer()->CommonPropPanel()->Items)
+            if (s->ID == ATitle)
+                return s;
+        return nullptr;
+    }
+
+    // Folds or unfolds a category with a double click on its title.
+    static bool FoldWithTheMouse(TVxAccordionItem *ASection, bool AExpand)
+    {
+        if (ASection->IsExpand() == AExpand)
+            return true;
+        TVxAccordionItemBar *bar = ASection->Bar();
+        BringIntoView(bar);
+        const QPoint title(int(bar->ButtonRect().right()) + 60, bar->height() / 2);
+        if (!QTest::qWaitFor([&] { return IsUserClickable(bar, title); }, 60000) ||
+            !UserDClick(bar, Qt::LeftButton, {}, title))
+            return false;
+        return QTest::qWaitFor([&] { return ASection->IsExpand() == AExpand; }, 60000);
+    }
+
+    TBrimPropPanelBase *PanelOfRow(const QString &AProp) const
+    {
+        const QList<QWidget *> rows = ShownPropRows(AProp);
+        if (rows.size() != 1)
+            return nullptr;
+        for (QWidget *w = rows.first(); w; w = w->parentWidget())
+            if (auto *panel = qobject_cast<TBrimPropPanelBase *>(w))
+                return panel;
+        return nullptr;
+    }
+
+    int Projects = 0;
+};
+
+// A rectangle shows X and Y in the position panel, Width and Height in the
+// size panel and nothing of them in the common panel; a component that
+// cannot be resized vertically has its Height row disabled only.
+TEST_F(PropertyAreaUseTest, PositionAndSizeRowsSitInTheirOwnPanels)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    TBrimComponent *slider = Place(QStringLiteral("Slider"), QPointF(40, 260));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    TBrimPropPanelContainer *c = Window->PropPanelContainer();
+    EXPECT_EQ(PanelOfRow(QStringLiteral("X")), c->PositionPanel());
+    EXPECT_EQ(PanelOfRow(QStringLiteral("Y")), c->PositionPanel());
+    EXPECT_EQ(PanelOfRow(QStringLiteral("Width")), c->SizePanel());
+    EXPECT_EQ(PanelOfRow(QStringLiteral("Height")), c->SizePanel());
+    EXPECT_EQ(PanelOfRow(QStringLiteral("Color")), c->CommonPropPanel());
+    for (const char *name : {"X", "Y", "Width", "Height"})
+        EXPECT_EQ(c->CommonPropPanel()->RowOf(QString::fromLatin1(name)), nullptr) << name;
+    // Both size rows of the rectangle take typing.
+    for (const char *name : {"Width", "Height"}) {
+        QWidget *editor = RowEditor(QString::fromLatin1(name));
+        ASSERT_NE(editor, nullptr) << name;
+        EXPECT_TRUE(IsUserClickable(editor)) << name << ": " << WhyUnclickable(editor).toStdString();
+    }
+
+    ASSERT_TRUE(ClickToSelect(slider));
+    ASSERT_FALSE(slider->SizeModes().Contains(SmVert));
+    auto *width = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Width")));
+    auto *height = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Height")));
+    ASSERT_NE(width, nullptr);
+    ASSERT_NE(height, nullptr);
+    EXPECT_TRUE(IsUserClickable(width)) << WhyUnclickable(width).toStdString();
+    EXPECT_FALSE(height->isEnabled()) << "a slider's height cannot be changed";
+    const double before = slider->Height();
+    TypeInto(height->findChild<QLineEdit *>(), QStringLiteral("90"), Qt::Key_Return);
+    EXPECT_EQ(slider->Height(), before);
+    // The width still takes a typed value.
+    ASSERT_TRUE(TypeInto(width->findChild<QLineEdit *>(), QStringLiteral("300"), Qt::Key_Return));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qRound(slider->Width()) == 300; }, 60000)) << slider->Width();
+}
+
+// A category folded for a rectangle is folded again for the next rectangle,
+// not for a component of another type; with two types selected every
+// category shows open and folding one is not remembered.
+TEST_F(PropertyAreaUseTest, AFoldedCategoryIsRememberedPerComponentType)
+{
+    TBrimComponent *first = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    TBrimComponent *second = Place(QStringLiteral("Shape"), QPointF(40, 200));
+    TBrimComponent *button = Place(QStringLiteral("Button"), QPointF(300, 40));
+    ASSERT_TRUE(first && second && button);
+    const QString border = MessageStrs[msgPropGroupIdBorder];
+    ASSERT_EQ(border, QStringLiteral("Border"));
+
+    ASSERT_TRUE(ClickToSelect(first));
+    TVxAccordionItem *section = CommonSection(border);
+    ASSERT_NE(section, nullptr);
+    ASSERT_TRUE(section->isVisible());
+    ASSERT_TRUE(FoldWithTheMouse(section, true));
+    ASSERT_TRUE(FoldWithTheMouse(section, false));
+
+    ASSERT_TRUE(ClickToSelect(second));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !section->IsExpand(); }, 60000)) << "the next rectangle";
+
+    ASSERT_TRUE(ClickToSelect(button));
+    TVxAccordionItem *basic = CommonSection(MessageStrs[msgPropGroupIdBase]);
+    ASSERT_NE(basic, nullptr);
+    for (TVxAccordionItem *s : Window->PropPanelContainer()->CommonPropPanel()->Items)
+        if (s->isVisible() && s->ID == border)
+            EXPECT_TRUE(s->IsExpand()) << "a button's categories are its own";
+
+    // Two types: every category open, and a fold is not remembered.
+    ASSERT_TRUE(ClickToSelect(second));
+    ASSERT_TRUE(ShiftClickToAdd(button));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PropPanelContainer()->CommonPropPanel()->Builder()->ComList().size() == 2; }, 60000));
+    for (TVxAccordionItem *s : Window->PropPanelContainer()->CommonPropPanel()->Items)
+        if (s->isVisible())
+            EXPECT_TRUE(s->IsExpand()) << s->ID.toStdString();
+    const TMapBoolean remembered = GetAppOption()->Worker.PropPanelCategoryExpandState;
+    ASSERT_TRUE(FoldWithTheMouse(basic, false));
+    ASSERT_TRUE(FoldWithTheMouse(basic, true));
+    ASSERT_TRUE(FoldWithTheMouse(basic, false));
+    const TMapBoolean after = GetAppOption()->Worker.PropPanelCategoryExpandState;
+    ASSERT_EQ(after.Items.size(), remembered.Items.size());
+    for (int i = 0; i < after.Items.size(); ++i) {
+        EXPECT_EQ(after.Items[i].Key, remembered.Items[i].Key);
+        EXPECT_EQ(after.Items[i].Value, remembered.Items[i].Value) << after.Items[i].Key.toStdString();
+    }
+
+    ASSERT_TRUE(ClickToSelect(first));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !section->IsExpand(); }, 60000)) << "still folded for rectangles";
+    EXPECT_TRUE(basic->IsExpand()) << "the fold made with two types selected is not kept";
+    ASSERT_TRUE(FoldWithTheMouse(section, true));
+}
+
+// The state button of a row opens the per-state popup; the same button again
+// closes it, another row's button opens it for that row; a state switched on
+// holds the value shown, and closing the popup colours the row's flag.
+TEST_F(PropertyAreaUseTest, TheStatePopupOpensPerRowAndItsCheckBoxesSwitchAState)
+{
+    TBrimComponent *button = Place(QStringLiteral("Button"), QPointF(40, 40));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ClickToSelect(button));
+    TBrimPropStateManager *states = TBrimPropStateManager::I();
+    TStateButton *colourFlag = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (colourFlag = ShownStateFlag(QStringLiteral("Color"))) != nullptr; }, 60000));
+    EXPECT_EQ(colourFlag->GlyphName(), QStringLiteral("state_flag_grey"));
+    EXPECT_EQ(colourFlag->width(), 18);
+    EXPECT_EQ(colourFlag->BitmapSize(), 14);
+    BringIntoView(colourFlag);
+    ASSERT_TRUE(ClickWhenReady(colourFlag));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states->IsPopup() && states->MainPanel() && states->MainPanel()->isVisible(); }, 60000));
+    EXPECT_EQ(states->PropertyName(), QStringLiteral("Color"));
+    auto *title = states->MainPanel()->findChild<QLabel *>(QStringLiteral("StateTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("State - ") + TPropMap::GetItem(QStringLiteral("Color"))->Title);
+    // One line per state the button supports, each unchecked with the
+    // current colour and its editor off.
+    const QList<TStateCheckBox *> boxes = states->StateCheckBoxes();
+    ASSERT_EQ(boxes.size(), button->StatesSupported().size());
+    ASSERT_EQ(boxes.size(), 2);
+    const quint32 normal = button->GetColor();
+    for (TStateCheckBox *box : boxes) {
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_FALSE(box->PropLayout->isEnabled());
+        auto *colour = box->PropLayout->findChild<TVxComboColorBox *>();
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(colour->Color(), normal);
+    }
+    // The popup stays inside the window.
+    QWidget *host = states->MainPanel()->parentWidget();
+    EXPECT_LE(states->MainPanel()->geometry().right() + 1, host->width() - 4 + 1);
+
+    // Checking the first state stores it with the shown colour, unchecking keeps it unchecked.
+    TStateCheckBox *hover = boxes.first();
+    const QString hoverType = button->StatesSupported().first().StateType;
+    ASSERT_TRUE(ClickWhenReady(hover, Qt::LeftButton, {}, QPoint(6, hover->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const TBrimComState *s = button->States().FindItem(QStringLiteral("Color"), hoverType);
+        return s && s->IsChecked() && quint32(s->Value().toLongLong()) == normal;
+    }, 60000));
+    EXPECT_TRUE(hover->PropLayout->isEnabled());
+    ASSERT_TRUE(ClickWhenReady(hover, Qt::LeftButton, {}, QPoint(6, hover->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const TBrimComState *s = button->States().FindItem(QStringLiteral("Color"), hoverType);
+        return !s || !s->IsChecked();
+    }, 60000));
+    EXPECT_FALSE(hover->PropLayout->isEnabled());
+    ASSERT_TRUE(ClickWhenReady(hover, Qt::LeftButton, {}, QPoint(6, hover->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const TBrimComState *s = button->States().FindItem(QStringLiteral("Color"), hoverType);
+        return s && s->IsChecked();
+    }, 60000));
+
+    // The same button closes the popup, and the flag shows the stored state.
+    ASSERT_TRUE(ClickWhenReady(colourFlag));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !states->IsPopup() && !states->MainPanel()->isVisible(); }, 60000));
+    EXPECT_EQ(colourFlag->GlyphName(), QStringLiteral("state_flag"));
+
+    // Open for Color, then another row's button reopens it for that row.
+    TStateButton *otherFlag = nullptr;
+    for (TStateButton *b : Window->PropPanelContainer()->findChildren<TStateButton *>())
+        if (!otherFlag && b != colourFlag && b->isVisible() && b->PropObject())
+            otherFlag = b;
+    ASSERT_NE(otherFlag, nullptr);
+    ASSERT_TRUE(ClickWhenReady(colourFlag));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states->IsPopup(); }, 60000));
+    BringIntoView(otherFlag);
+    ASSERT_TRUE(ClickWhenReady(otherFlag));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return states->IsPopup() && states->PropertyName() == otherFlag->PropObject()->PropName() &&
+               states->MainPanel()->isVisible();
+    }, 60000)) << states->PropertyName().toStdString();
+    ASSERT_TRUE(ClickWhenReady(otherFlag));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !states->IsPopup(); }, 60000));
+}
+
+// A text committed with Enter and then left with Tab is one change: one
+// undo step.
+TEST_F(PropertyAreaUseTest, EnterThenLeavingAFieldIsOneChange)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *edit = qobject_cast<QLineEdit *>(RowEditor(QStringLiteral("ExternalURL")));
+    ASSERT_NE(edit, nullptr);
+    BringIntoView(edit);
+    const auto steps = [this] { return W()->UndoManager()->CurrentPage()->Header(); };
+    const int before = steps();
+    ASSERT_TRUE(TypeInto(edit, QStringLiteral("http://example.com/one"), Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return shape->GetComponentPropValue(QStringLiteral("ExternalURL")).toString() == QStringLiteral("http://example.com/one");
+    }, 60000));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->hasFocus(); }, 60000));
+    EXPECT_EQ(steps(), before + 1);
+}
+
+struct THexCase
+{
+    const char *Typed;
+    quint32 Committed;
+};
+
+// Text typed into the colour popup's hexadecimal field and committed with
+// Enter: three digits are doubled, five lose the fifth and get two zeros,
+// two or fewer read as black; each commit goes to the front of the recent
+// row, and a colour chosen again from the row moves to its front without
+// making the row longer.
+TEST_F(PropertyAreaUseTest, TypedHexadecimalColoursAndTheRecentRow)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    // A property row's colour offers no gradient.
+    auto *kindLabel = box->PopupPanel()->findChild<QLabel *>(QStringLiteral("FillKindLabel"));
+    ASSERT_NE(kindLabel, nullptr);
+    EXPECT_FALSE(kindLabel->isVisible());
+    EXPECT_FALSE(box->FillKindChooser()->isVisible());
+    TRecentColorSelector *recent = box->RecentSelector();
+    ASSERT_TRUE(box->ShowRecentColors());
+    ASSERT_NE(recent->Colors(), nullptr);
+    const THexCase cases[] = {{"ABC", 0xFFAABBCCu}, {"ABCDE", 0xFFABCD00u}, {"AB", 0xFF000000u}, {"12ab9F", 0xFF12AB9Fu}};
+    for (const THexCase &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TColorEdit *hex = box->HexEdit();
+        ASSERT_TRUE(TypeInto(hex, QString::fromLatin1(c.Typed), Qt::Key_Return));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == c.Committed; }, 60000)) << std::hex << shape->GetColor();
+        ASSERT_FALSE(recent->Colors()->isEmpty());
+        EXPECT_EQ(recent->Colors()->first()->Color, c.Committed);
+        EXPECT_EQ(box->HexEdit()->text().size(), 6);
+    }
+    // A colour from the row moves to its front; the row keeps its length.
+    const int length = recent->Colors()->size();
+    TColorBlock *older = nullptr;
+    for (TColorBlock *b : recent->Items())
+        if (b->Color() == AlphaColorToColor(0xFFAABBCCu))
+            older = b;
+    ASSERT_NE(older, nullptr);
+    ASSERT_TRUE(ClickWhenReady(older));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == 0xFFAABBCCu; }, 60000)) << std::hex << shape->GetColor();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recent->Colors()->first()->Color == 0xFFAABBCCu; }, 60000));
+    EXPECT_EQ(recent->Colors()->size(), length);
+    int same = 0;
+    for (const TColorValue *v : *recent->Colors())
+        same += (v->Color & 0xFFFFFFu) == 0xAABBCCu;
+    EXPECT_EQ(same, 1);
+}
+
+struct TAlphaCase
+{
+    const char *Typed;
+    const char *Shown;
+    quint32 Alpha;
+};
+
+// A percentage typed into the popup's alpha field and committed with Enter
+// sets the colour's alpha; a number past 100 counts as 100 and is rewritten.
+TEST_F(PropertyAreaUseTest, AnAlphaTypedIntoThePopupIsKeptWithinAHundred)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    const quint32 rgb = shape->GetColor() & 0xFFFFFFu;
+    const TAlphaCase cases[] = {{"50", "50", 0x80u}, {"150", "100", 0xFFu}, {"0", "0", 0x00u}, {"7", "7", 0x12u}};
+    for (const TAlphaCase &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        QLineEdit *field = box->AlphaWorker()->Edit();
+        ASSERT_TRUE(TypeInto(field, QString::fromLatin1(c.Typed), Qt::Key_Return));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == (rgb | (c.Alpha << 24)); }, 60000))
+            << std::hex << shape->GetColor();
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.Shown));
+        EXPECT_EQ(box->AlphaWorker()->Slider()->value(), QString::fromLatin1(c.Shown).toInt());
+    }
+}
+
+// Leaving the hexadecimal field commits its colour also when the text was
+// not changed: the colour goes to the front of the recent row.
+TEST_F(PropertyAreaUseTest, LeavingTheHexadecimalFieldCommitsItsColour)
+{
+    TBrimComponent *first = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    TBrimComponent *second = Place(QStringLiteral("Shape"), QPointF(40, 220));
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(ClickToSelect(first));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    ASSERT_TRUE(TypeInto(box->HexEdit(), QStringLiteral("123456"), Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->GetColor() == 0xFF123456u; }, 60000));
+    ASSERT_EQ(GlobalRecentColors->first()->Color, 0xFF123456u);
+
+    ASSERT_TRUE(ClickToSelect(second));
+    box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    const quint32 own = second->GetColor();
+    ASSERT_NE(own, 0xFF123456u);
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    TColorEdit *hex = box->HexEdit();
+    ASSERT_TRUE(ClickWhenReady(hex));
+    ASSERT_TRUE(QTest::qWaitFor([hex] { return hex->hasFocus(); }, 60000));
+    QTest::keyClick(hex, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (GlobalRecentColors->first()->Color & 0xFFFFFFu) == (own & 0xFFFFFFu); }, 60000))
+        << std::hex << GlobalRecentColors->first()->Color;
+    EXPECT_EQ(GlobalRecentColors->first()->Color, own | 0xFF000000u);
+    EXPECT_EQ(second->GetColor(), own);
+}
+
+// With nothing selected the page's own properties show: a web page that
+// stores no font size shows 14; a ticked font size typed and applied to the
+// page reaches it; with nothing ticked Apply is off; a remark typed and left
+// marks the page modified, a remark only clicked marks nothing.
+TEST_F(PropertyAreaUseTest, ThePagesOwnPropertiesAreEditedWhenNothingIsSelected)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    TBrimPage *page = W()->CurrentPage();
+    ASSERT_EQ(page->PageDocument()->FontSize(), 0);
+    Window->Action(QStringLiteral("Act_ProjectSave"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsModified(); }, 60000));
+    ASSERT_TRUE(ClickToSelect(shape));
+    UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    TFrame_PageProperty *frame = Window->PropPanelContainer()->PagePropertyPanel()->Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isVisible() && IsUserClickable(frame->Chk_FontSize); }, 60000));
+    EXPECT_EQ(frame->Sb_FontSize->value(), 14);
+    EXPECT_EQ(frame->Chk_FontSize->text(), QStringLiteral("Font size"));
+    EXPECT_EQ(frame->Btn_Apply->text(), QStringLiteral("Apply"));
+
+    // Only the font size ticked, for this page.
+    for (QCheckBox *box : {frame->Chk_Size, frame->Chk_BgColor, frame->Chk_FontSize, frame->Chk_FontFamily})
+        if (box->isChecked() != (box == frame->Chk_FontSize)) {
+            BringIntoView(box);
+            ASSERT_TRUE(ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)));
+        }
+    ASSERT_TRUE(ClickWhenReady(frame->Rb_CurrentPage, Qt::LeftButton, {}, QPoint(6, frame->Rb_CurrentPage->height() / 2)));
+    ASSERT_TRUE(frame->Rb_CurrentPage->isChecked());
+    EXPECT_FALSE(frame->Btn_Apply->isEnabled()) << "nothing differs from the page";
+    ASSERT_TRUE(TypeInto(frame->Sb_FontSize->findChild<QLineEdit *>(), QStringLiteral("20"), Qt::Key_Tab));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Btn_Apply->isEnabled(); }, 60000));
+    ASSERT_TRUE(ClickWhenReady(frame->Btn_Apply));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W()->CurrentPage()->PageDocument()->FontSize() == 20; }, 60000))
+        << W()->CurrentPage()->PageDocument()->FontSize();
+    page = W()->CurrentPage();
+    EXPECT_FALSE(frame->Btn_Apply->isEnabled()) << "applied: nothing differs";
+    ASSERT_TRUE(TypeInto(frame->Sb_FontSize->findChild<QLineEdit *>(), QStringLiteral("24"), Qt::Key_Tab));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Btn_Apply->isEnabled(); }, 60000));
+    BringIntoView(frame->Chk_FontSize);
+    ASSERT_TRUE(ClickWhenReady(frame->Chk_FontSize, Qt::LeftButton, {}, QPoint(6, frame->Chk_FontSize->height() / 2)));
+    EXPECT_FALSE(frame->Btn_Apply->isEnabled()) << "nothing ticked";
+
+    // The remark.
+    Window->Action(QStringLiteral("Act_ProjectSave"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsModified(); }, 60000));
+    QPlainTextEdit *memo = frame->Mem_Remark;
+    BringIntoView(memo);
+    ASSERT_TRUE(ClickWhenReady(memo->viewport()));
+    ASSERT_TRUE(QTest::qWaitFor([memo] { return memo->hasFocus() && !memo->isReadOnly(); }, 60000));
+    UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    ASSERT_TRUE(QTest::qWaitFor([memo] { return memo->isReadOnly(); }, 60000));
+    EXPECT_FALSE(page->IsModified()) << "a remark only clicked";
+    ASSERT_TRUE(ClickWhenReady(memo->viewport()));
+    ASSERT_TRUE(QTest::qWaitFor([memo] { return memo->hasFocus() && !memo->isReadOnly(); }, 60000));
+    QTest::keyClicks(memo, QStringLiteral("Check the prices"));
+    UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    ASSERT_TRUE(QTest::qWaitFor([memo] { return memo->isReadOnly(); }, 60000));
+    EXPECT_TRUE(page->IsModified());
+    EXPECT_EQ(page->PageDocument()->Remark(), QStringLiteral("Check the prices"));
+}
+
+} // namespace
