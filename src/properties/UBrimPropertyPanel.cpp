@@ -397,8 +397,12 @@ void TBrimPropPanelBase::StateButtonClick(TStateButton *AButton)
 {
     if (!AButton || !AButton->PropObject())
         return;
-    const QPoint at = AButton->mapToGlobal(QPoint(0, AButton->height()));
     TBrimPropStateManager *manager = TBrimPropStateManager::I();
+    // The popup is placed in the coordinates of the form that holds it.
+    QWidget *host = manager->HostForm();
+    if (!host || !host->isAncestorOf(AButton))
+        host = AButton->window();
+    const QPoint at = AButton->mapTo(host, QPoint(0, AButton->height()));
     manager->Builder()->SetCurrentComList(FBuilder->ComList());
     manager->Popup(AButton->PropObject()->PropName(), AButton, QPointF(at));
     setCursor(Qt::ArrowCursor);

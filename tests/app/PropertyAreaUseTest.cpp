@@ -10,13 +10,16 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "components/core/UBrimComStates.h"
 #include "properties/FramePageProperty.h"
+#include "properties/FramePropNavigateBar.h"
 #include "properties/UBrimPropConsts.h"
 #include "properties/UBrimInteractiveStatePopupPanel.h"
 #include "properties/UBrimPropDescriptions.h"
 #include "properties/colors/UBrimColorEditors.h"
 #include "properties/colors/UBrimColorsManager.h"
 
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -366,6 +369,9 @@ TEST_F(PropertyAreaUseTest, AnAlphaTypedIntoThePopupIsKeptWithinAHundred)
             << std::hex << shape->GetColor();
         EXPECT_EQ(field->text(), QString::fromLatin1(c.Shown));
         EXPECT_EQ(box->AlphaWorker()->Slider()->value(), QString::fromLatin1(c.Shown).toInt());
+        // A translucent colour enters the recent row opaque.
+        ASSERT_FALSE(GlobalRecentColors->isEmpty());
+        EXPECT_EQ(GlobalRecentColors->first()->Color, rgb | 0xFF000000u);
     }
 }
 
@@ -464,6 +470,175 @@ TEST_F(PropertyAreaUseTest, ThePagesOwnPropertiesAreEditedWhenNothingIsSelected)
     ASSERT_TRUE(QTest::qWaitFor([memo] { return memo->isReadOnly(); }, 60000));
     EXPECT_TRUE(page->IsModified());
     EXPECT_EQ(page->PageDocument()->Remark(), QStringLiteral("Check the prices"));
+}
+
+// The tab bar beside the property area: each tab's hint names its view; a
+// click on another tab switches the view, a click on the chosen one keeps it.
+TEST_F(PropertyAreaUseTest, TheTabBarNamesItsViewsAndSwitchesOnAnotherTabOnly)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    TFrame_PropIconNavigateBar *bar = Window->PropPanelContainer()->SwitchBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([bar] { return IsUserClickable(bar->Rect_Interactive); }, 60000))
+        << WhyUnclickable(bar->Rect_Interactive).toStdString();
+    EXPECT_EQ(bar->Rect_Property->toolTip(), QStringLiteral("Properties"));
+    EXPECT_EQ(bar->Rect_Interactive->toolTip(), QStringLiteral("Interactions"));
+    EXPECT_EQ(bar->Rect_PageLink->toolTip(), QStringLiteral("Page links"));
+    int changes = 0;
+    int clicks = 0;
+    const auto changed = bar->OnChanged;
+    const auto clicked = bar->OnItemClick;
+    bar->OnChanged = [&changes, changed](QObject *ASender) {
+        ++changes;
+        if (changed)
+            changed(ASender);
+    };
+    bar->OnItemClick = [&clicks, clicked](QObject *ASender) {
+        ++clicks;
+        if (clicked)
+            clicked(ASender);
+    };
+    const struct
+    {
+        TPropNavigateTab *Tab;
+        TBrimComPropPanelType Type;
+        int Changes;
+    } steps[] = {{bar->Rect_Interactive, PtInteraction, 1}, {bar->Rect_Interactive, PtInteraction, 1},
+                 {bar->Rect_PageLink, PtLink, 2}, {bar->Rect_Property, PtProperty, 3}};
+    int n = 0;
+    for (const auto &step : steps) {
+        ++n;
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(ClickWhenReady(step.Tab));
+        EXPECT_EQ(clicks, n);
+        EXPECT_EQ(changes, step.Changes);
+        EXPECT_EQ(bar->PropType(), step.Type);
+        // The chosen tab shows its tinted picture, the others their own.
+        for (TPropNavigateTab *t : {bar->Rect_Property, bar->Rect_Interactive, bar->Rect_PageLink}) {
+            EXPECT_EQ(t->ImgSel->isVisible(), t == step.Tab);
+            EXPECT_EQ(t->Img->isVisible(), t != step.Tab);
+        }
+        // The left line is open beside the chosen tab only.
+        const QRect tab = step.Tab->geometry();
+        EXPECT_EQ(bar->Line_Start->geometry().bottom() + 1, tab.top());
+        EXPECT_EQ(bar->Line_End->geometry().top(), tab.bottom() + 1);
+    }
+    bar->OnChanged = changed;
+    bar->OnItemClick = clicked;
+}
+
+// The favourites of the colour popup hold 24 colours: the add button takes
+// the box's colour and hides at 24; "Remove" on a colour's menu shows it again.
+TEST_F(PropertyAreaUseTest, GlobalFavouritesHoldTwentyFourColours)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    TFavColorSelector *fav = box->GlobalFavorites();
+    if (!fav->isVisible()) {
+        ASSERT_TRUE(ClickWhenReady(box->GlobalHeaderLabel()));
+        ASSERT_TRUE(QTest::qWaitFor([fav] { return fav->isVisible(); }, 60000));
+    }
+    ASSERT_NE(fav->Colors(), nullptr);
+    EXPECT_EQ(box->GlobalHeaderLabel()->text(), QStringLiteral("Global favorites"));
+    EXPECT_EQ(box->ProjectHeaderLabel()->text(), QStringLiteral("Project favorites"));
+    while (fav->Colors()->size() < 24) {
+        const int count = int(fav->Colors()->size());
+        ASSERT_TRUE(QTest::qWaitFor([fav] { return IsUserClickable(fav->AddButton()); }, 60000))
+            << count << ": " << WhyUnclickable(fav->AddButton()).toStdString();
+        ASSERT_TRUE(UserClick(fav->AddButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fav->Colors()->size() == count + 1; }, 60000));
+        EXPECT_EQ(fav->Colors()->last()->Color, box->Color());
+    }
+    EXPECT_EQ(fav->Items().size(), 24);
+    EXPECT_FALSE(fav->AddButton()->isVisible()) << "no room for a 25th";
+    TColorBlock *block = fav->Items().at(3);
+    ASSERT_TRUE(ClickWhenReady(block, Qt::RightButton));
+    QMenu *menu = fav->PopupMenu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
+    ASSERT_EQ(menu->actions().size(), 1);
+    QAction *remove = menu->actions().first();
+    EXPECT_EQ(remove->text(), QStringLiteral("Remove"));
+    UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
+    ASSERT_TRUE(QTest::qWaitFor([fav] { return fav->Colors()->size() == 23; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([fav] { return fav->AddButton()->isVisible(); }, 60000));
+    // The next case starts without favourites.
+    while (!fav->Colors()->isEmpty())
+        fav->RemoveBlockColor(fav->Items().last());
+}
+
+// The state popup opens at the bottom-left corner of its button in the
+// window's own coordinates: below it with the callout up, or above it with
+// the callout down where it would run past the window's bottom; it is kept
+// 4 inside the window's right edge.
+TEST_F(PropertyAreaUseTest, TheStatePopupOpensAtItsButtonInsideTheWindow)
+{
+    TBrimComponent *button = Place(QStringLiteral("Button"), QPointF(40, 40));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ClickToSelect(button));
+    TBrimPropStateManager *states = TBrimPropStateManager::I();
+    QList<TStateButton *> flags;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        flags.clear();
+        for (TStateButton *b : Window->PropPanelContainer()->findChildren<TStateButton *>())
+            if (b->isVisible() && b->PropObject())
+                flags << b;
+        return flags.size() >= 2;
+    }, 60000));
+    QWidget *host = Window.get();
+    for (const bool low : {true, false}) {
+        SCOPED_TRACE(low ? "low" : "high");
+        // Scrolls the panel so that the flag sits as low (or as high) as it can.
+        const auto areaOf = [](QWidget *AWidget) {
+            QScrollArea *found = nullptr;
+            for (QWidget *w = AWidget->parentWidget(); w && !found; w = w->parentWidget())
+                found = qobject_cast<QScrollArea *>(w);
+            return found;
+        };
+        // Low: the lowest flag of the scrolling list; high: the first flag.
+        TStateButton *flag = flags.first();
+        if (low)
+            for (TStateButton *b : flags)
+                if (QScrollArea *a = areaOf(b); a && (!areaOf(flag) || b->mapTo(a->widget(), QPoint()).y() >
+                                                                      flag->mapTo(a->widget(), QPoint()).y()))
+                    flag = b;
+        QScrollArea *area = nullptr;
+        for (QWidget *w = flag->parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea *>(w);
+        if (area) {
+            // The flag's row at the bottom (or the top) of the list's view, as the wheel takes it there.
+            const int y = flag->mapTo(area->widget(), QPoint(0, 0)).y();
+            QScrollBar *bar = area->verticalScrollBar();
+            bar->setValue(low ? y + flag->height() - area->viewport()->height() + 2 : y - 2);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsUserClickable(flag); }, 60000)) << WhyUnclickable(flag).toStdString();
+        const QPoint at = flag->mapTo(host, QPoint(0, flag->height()));
+        ASSERT_TRUE(UserClick(flag));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return states->IsPopup() && states->MainPanel() && states->MainPanel()->isVisible(); }, 60000));
+        TMainPanel *panel = states->MainPanel();
+        const bool above = at.y() + panel->height() > host->height() - 2;
+        if (above) {
+            EXPECT_EQ(panel->y(), at.y() - panel->height() - flag->height());
+            EXPECT_EQ(panel->CalloutPosition(), TCalloutPosition::Bottom);
+        } else {
+            EXPECT_EQ(panel->y(), at.y());
+            EXPECT_EQ(panel->CalloutPosition(), TCalloutPosition::Top);
+        }
+        EXPECT_EQ(panel->width(), 280);
+        if (at.x() + 280 > host->width() - 4)
+            EXPECT_EQ(panel->geometry().right() + 1, host->width() - 4);
+        else
+            EXPECT_EQ(panel->x(), at.x() - 12) << "a point on the left edge moves the popup 12 to the left";
+        ASSERT_TRUE(UserClick(flag));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !states->IsPopup(); }, 60000));
+    }
 }
 
 } // namespace
