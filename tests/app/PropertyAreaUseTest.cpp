@@ -305,6 +305,18 @@ TEST_F(PropertyAreaUseTest, TypedHexadecimalColoursAndTheRecentRow)
     BringIntoView(box);
     ASSERT_TRUE(ClickWhenReady(box));
     ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    // The popup lies in the window, below the box or above it, inside the right edge.
+    {
+        TRectPopup *popup = box->PopupPanel();
+        QWidget *form = popup->parentWidget();
+        ASSERT_NE(form, nullptr);
+        const QPoint at = box->mapTo(form, QPoint(0, 0));
+        if (at.y() + box->height() + popup->height() > form->height())
+            EXPECT_EQ(popup->y(), std::max(1, at.y() - popup->height()));
+        else
+            EXPECT_EQ(popup->y(), at.y() + box->height());
+        EXPECT_EQ(popup->x(), at.x() + popup->width() > form->width() ? form->width() - popup->width() : at.x());
+    }
     // A property row's colour offers no gradient.
     auto *kindLabel = box->PopupPanel()->findChild<QLabel *>(QStringLiteral("FillKindLabel"));
     ASSERT_NE(kindLabel, nullptr);
@@ -639,6 +651,100 @@ TEST_F(PropertyAreaUseTest, TheStatePopupOpensAtItsButtonInsideTheWindow)
         ASSERT_TRUE(UserClick(flag));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !states->IsPopup(); }, 60000));
     }
+}
+
+// On a phone page the size row of the page's properties is folded away and
+// a ticked "Size" is never applied; the font size shows the phone's 14.
+TEST_F(PropertyAreaUseTest, APhonePageHidesItsSizeRow)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(20, 20), MtMobile);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    TFrame_PageProperty *frame = Window->PropPanelContainer()->PagePropertyPanel()->Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isVisible() && IsUserClickable(frame->Chk_FontSize); }, 60000));
+    EXPECT_FALSE(frame->Chk_Size->isVisible()) << "no size row on a phone page";
+    EXPECT_FALSE(frame->Spn_W->isVisible());
+    EXPECT_EQ(frame->Sb_FontSize->value(), 14);
+    const QSize before = W()->CurrentPage()->PageDocument()->PageSize();
+    // Only the colour ticked besides whatever Size was left at.
+    for (QCheckBox *box : {frame->Chk_FontSize, frame->Chk_FontFamily})
+        if (box->isChecked()) {
+            BringIntoView(box);
+            ASSERT_TRUE(ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)));
+        }
+    if (!frame->Chk_BgColor->isChecked())
+        ASSERT_TRUE(ClickWhenReady(frame->Chk_BgColor, Qt::LeftButton, {}, QPoint(6, frame->Chk_BgColor->height() / 2)));
+    ASSERT_TRUE(ClickWhenReady(frame->Rb_CurrentPage, Qt::LeftButton, {}, QPoint(6, frame->Rb_CurrentPage->height() / 2)));
+    ASSERT_TRUE(PickPaletteColour(frame->Cob_BgColor, 0xFFFF0000u));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Btn_Apply->isEnabled(); }, 60000));
+    // Closes the colour popup with a click beside it, as a user does.
+    UserClick(frame->Lab_Remark);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->Cob_BgColor->IsPopupShown(); }, 60000));
+    ASSERT_TRUE(ClickWhenReady(frame->Btn_Apply));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W()->CurrentPage()->PageDocument()->BackgroundColor() == 0xFFFF0000u; }, 60000));
+    EXPECT_EQ(W()->CurrentPage()->PageDocument()->PageSize(), before);
+}
+
+// Dragging a component on the canvas refreshes its X and Y boxes as it moves,
+// without a change of their own: the drag is one undo step.
+TEST_F(PropertyAreaUseTest, DraggingOnTheCanvasRefreshesThePositionWithoutAChange)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(60, 60));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *x = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("X")));
+    auto *y = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Y")));
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(qRound(x->value()), qRound(shape->X()));
+    const auto steps = [this] { return W()->UndoManager()->CurrentPage()->Header(); };
+    const int before = steps();
+    const QPointF from = shape->LocalToAbsolute(QPointF(shape->Width() / 2, shape->Height() / 2));
+    const QPoint start = View()->mapFromScene(from);
+    const QPoint end = View()->mapFromScene(from + QPointF(40, 30));
+    const double x0 = shape->X(), y0 = shape->Y();
+    brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, start);
+    for (int i = 1; i <= 4; ++i) {
+        brim::test::UserMove(View()->viewport(), start + (end - start) * i / 4);
+        // Mid-drag the boxes follow the component.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return qRound(x->value()) == qRound(shape->X()); }, 60000)) << i;
+    }
+    brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, end);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(shape->X() - x0 - 40) < 1.5 && std::abs(shape->Y() - y0 - 30) < 1.5; }, 60000))
+        << shape->X() << "," << shape->Y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qRound(x->value()) == qRound(shape->X()) && qRound(y->value()) == qRound(shape->Y()); }, 60000))
+        << x->value() << "," << y->value();
+    EXPECT_EQ(steps(), before + 1) << "the move alone";
+}
+
+// Hovering a palette colour previews it in the hexadecimal field and the
+// swatch without choosing it; moving off shows the chosen colour again.
+TEST_F(PropertyAreaUseTest, HoveringAPaletteColourPreviewsItOnly)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(PickPaletteColour(box, 0xFF0000FFu));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == 0xFF0000FFu; }, 60000));
+    ASSERT_EQ(box->HexEdit()->text(), QStringLiteral("0000FF"));
+    TColorBlock *green = nullptr;
+    for (TColorBlock *b : box->Palette()->Items())
+        if (b->Color() == AlphaColorToColor(0xFF00FF00u))
+            green = b;
+    ASSERT_NE(green, nullptr);
+    ASSERT_TRUE(brim::test::UserHover(green, green->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->HexEdit()->text() == QStringLiteral("00FF00"); }, 60000))
+        << box->HexEdit()->text().toStdString();
+    EXPECT_EQ(box->PreviewSwatch()->Color(), 0xFF00FF00u);
+    EXPECT_EQ(box->Color(), 0xFF0000FFu);
+    EXPECT_EQ(shape->GetColor(), 0xFF0000FFu);
+    ASSERT_TRUE(brim::test::UserHover(box->HexEdit(), box->HexEdit()->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->HexEdit()->text() == QStringLiteral("0000FF"); }, 60000))
+        << box->HexEdit()->text().toStdString();
+    EXPECT_EQ(shape->GetColor(), 0xFF0000FFu);
 }
 
 } // namespace
