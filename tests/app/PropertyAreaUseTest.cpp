@@ -3,6 +3,8 @@
 // popup opened from a row, the colour popup's hexadecimal field and recent
 // row, and the page's own properties when nothing is selected.
 #include "PropertyEditing.h"
+#include "ModalDriver.h"
+#include "dialogs/FormConfirmDlg.h"
 #include "editor/UUndo.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimPageDocument.h"
@@ -745,6 +747,46 @@ TEST_F(PropertyAreaUseTest, HoveringAPaletteColourPreviewsItOnly)
     EXPECT_TRUE(QTest::qWaitFor([&] { return box->HexEdit()->text() == QStringLiteral("0000FF"); }, 60000))
         << box->HexEdit()->text().toStdString();
     EXPECT_EQ(shape->GetColor(), 0xFF0000FFu);
+}
+
+// A font size applied to all pages asks first; Yes makes it the project's
+// default, and the same value then no longer offers Apply.
+TEST_F(PropertyAreaUseTest, ApplyingToAllPagesAsksAndSetsTheProjectsDefault)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    TFrame_PageProperty *frame = Window->PropPanelContainer()->PagePropertyPanel()->Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isVisible() && IsUserClickable(frame->Chk_FontSize); }, 60000));
+    for (QCheckBox *box : {frame->Chk_Size, frame->Chk_BgColor, frame->Chk_FontSize, frame->Chk_FontFamily})
+        if (box->isChecked() != (box == frame->Chk_FontSize)) {
+            BringIntoView(box);
+            ASSERT_TRUE(ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)));
+        }
+    ASSERT_TRUE(ClickWhenReady(frame->Rb_AllPages, Qt::LeftButton, {}, QPoint(6, frame->Rb_AllPages->height() / 2)));
+    ASSERT_TRUE(frame->Rb_AllPages->isChecked());
+    ASSERT_TRUE(TypeInto(frame->Sb_FontSize->findChild<QLineEdit *>(), QStringLiteral("18"), Qt::Key_Tab));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Btn_Apply->isEnabled(); }, 60000));
+    bool asked = false;
+    QString text, title;
+    auto driver = brim::test::DriveModal<TFrm_Dialog>(asked, [&](TFrm_Dialog *ADlg) {
+        auto *box = qobject_cast<TFrm_ConfirmDlg *>(ADlg);
+        text = box ? box->Label1->text() : QStringLiteral("another dialog: ") + ADlg->metaObject()->className();
+        title = ADlg->windowTitle();
+        brim::test::ClickReachable(ADlg->ButtonYes() && ADlg->ButtonYes()->isVisible() ? ADlg->ButtonYes() : ADlg->ButtonOK());
+    });
+    ASSERT_TRUE(ClickWhenReady(frame->Btn_Apply));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !QApplication::activeModalWidget(); }, 60000));
+    EXPECT_EQ(text, QStringLiteral("These changes will apply to all pages of this project. You cannot undo this action. \r\nAre "
+                                   "you sure you want to continue?"));
+    EXPECT_EQ(title, QStringLiteral("Prompt"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W()->ProjectParams().FDefaultFontSize == 18; }, 60000))
+        << W()->ProjectParams().FDefaultFontSize;
+    EXPECT_EQ(GetAppOption()->PagePropertyData.ApplyTo, paAll);
+    EXPECT_TRUE(GetAppOption()->PagePropertyData.ApplyFontSize);
+    EXPECT_FALSE(GetAppOption()->PagePropertyData.ApplyPageColor);
 }
 
 } // namespace
