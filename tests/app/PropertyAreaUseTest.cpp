@@ -6,6 +6,7 @@
 #include "ModalDriver.h"
 #include "dialogs/FormConfirmDlg.h"
 #include "editor/UUndo.h"
+#include "pcommon/language/UBrimLanguage.h"
 #include "pcommon/language/UMessageID.h"
 #include "pcommon/pages/UBrimPageDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
@@ -20,6 +21,7 @@
 #include "properties/colors/UBrimColorsManager.h"
 
 #include <QMenu>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QRadioButton>
@@ -787,6 +789,30 @@ TEST_F(PropertyAreaUseTest, ApplyingToAllPagesAsksAndSetsTheProjectsDefault)
     EXPECT_EQ(GetAppOption()->PagePropertyData.ApplyTo, paAll);
     EXPECT_TRUE(GetAppOption()->PagePropertyData.ApplyFontSize);
     EXPECT_FALSE(GetAppOption()->PagePropertyData.ApplyPageColor);
+}
+
+// A language switch with a component selected gives the shown rows and
+// categories the new language's titles at once.
+TEST_F(PropertyAreaUseTest, ALanguageSwitchRetitlesTheShownRowsAndCategories)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    TCommonPropertyPanel *common = Window->PropPanelContainer()->CommonPropPanel();
+    TPropLayout *row = common->RowOf(QStringLiteral("Color"));
+    ASSERT_NE(row, nullptr);
+    const QString english = row->TextControl->text();
+    TVxAccordionItem *border = CommonSection(MessageStrs[msgPropGroupIdBorder]);
+    ASSERT_NE(border, nullptr);
+    const auto back = qScopeGuard([] { LanguageManager->SwitchLanguage(QStringLiteral("en-US")); });
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("ja-JP")));
+    const QString japanese = TPropMap::GetItem(QStringLiteral("Color"))->Title;
+    ASSERT_NE(japanese, english);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row->TextControl->text() == japanese; }, 60000))
+        << row->TextControl->text().toStdString();
+    EXPECT_EQ(border->Title(), MessageStrs[msgPropGroupIdBorder]);
+    EXPECT_NE(border->Title(), QStringLiteral("Border"));
+    EXPECT_TRUE(IsUserClickable(row)) << WhyUnclickable(row).toStdString();
 }
 
 } // namespace
