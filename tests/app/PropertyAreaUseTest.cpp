@@ -18,6 +18,7 @@
 #include "properties/UBrimInteractiveStatePopupPanel.h"
 #include "properties/UBrimPropDescriptions.h"
 #include "properties/colors/UBrimColorEditors.h"
+#include "properties/colors/UBrimColorPicker.h"
 #include "properties/colors/UBrimColorsManager.h"
 
 #include <QMenu>
@@ -813,6 +814,64 @@ TEST_F(PropertyAreaUseTest, ALanguageSwitchRetitlesTheShownRowsAndCategories)
     EXPECT_EQ(border->Title(), MessageStrs[msgPropGroupIdBorder]);
     EXPECT_NE(border->Title(), QStringLiteral("Border"));
     EXPECT_TRUE(IsUserClickable(row)) << WhyUnclickable(row).toStdString();
+}
+
+// The picker of the colour popup freezes the window: moving over it shows
+// the colour and place under the mouse, the information box gives way to
+// the mouse, a left click takes the colour; Escape ends picking and keeps
+// the colour.
+TEST_F(PropertyAreaUseTest, ThePickerTakesAColourFromTheWindow)
+{
+    TBrimComponent *green = Place(QStringLiteral("Shape"), QPointF(300, 60));
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 260));
+    ASSERT_TRUE(green && shape);
+    ASSERT_TRUE(ClickToSelect(green));
+    ASSERT_TRUE(PickPaletteColour(qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color"))), 0xFF00FF00u));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return green->GetColor() == 0xFF00FF00u; }, 60000));
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    const quint32 own = shape->GetColor();
+    ASSERT_NE(own, 0xFF00FF00u);
+    const QPointF centre = green->LocalToAbsolute(QPointF(green->Width() / 2, green->Height() / 2));
+    const QPoint onGreen = View()->viewport()->mapTo(Window.get(), View()->mapFromScene(centre));
+
+    for (const bool take : {false, true}) {
+        SCOPED_TRACE(take ? "left click" : "Escape");
+        BringIntoView(box);
+        ASSERT_TRUE(ClickWhenReady(box));
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+        TPicker *picker = box->PickerButton();
+        ASSERT_TRUE(QTest::qWaitFor([picker] { return IsUserClickable(picker); }, 60000)) << WhyUnclickable(picker).toStdString();
+        ASSERT_TRUE(UserClick(picker));
+        ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->PickPanel() && picker->PickPanel()->isVisible(); }, 60000));
+        EXPECT_FALSE(box->IsPopupShown()) << "the popup closes for picking";
+        TPickPanel *panel = picker->PickPanel();
+        EXPECT_EQ(panel->geometry(), Window->rect());
+        QWidget *info = panel->InfoBox();
+        EXPECT_EQ(info->geometry(), QRect(0, 0, 208, 260));
+        // Into the box at the top-left: it moves to the bottom-right, and back.
+        ASSERT_TRUE(brim::test::UserHover(panel, QPoint(20, 20)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return info->pos() == QPoint(panel->width() - 208, panel->height() - 260); }, 60000))
+            << info->x() << "," << info->y();
+        ASSERT_TRUE(brim::test::UserHover(panel, QPoint(panel->width() - 20, panel->height() - 20)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return info->pos() == QPoint(0, 0); }, 60000)) << info->x() << "," << info->y();
+        ASSERT_TRUE(brim::test::UserHover(panel, onGreen));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ColorLabel()->text() == QStringLiteral("#00FF00"); }, 60000))
+            << panel->ColorLabel()->text().toStdString();
+        EXPECT_EQ(panel->PositionLabel()->text(), QStringLiteral("x,y=(%1,%2)").arg(onGreen.x()).arg(onGreen.y()));
+        EXPECT_EQ(panel->Magnifier()->MousePos(), onGreen);
+        if (take) {
+            ASSERT_TRUE(UserClick(panel, Qt::LeftButton, {}, onGreen));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == 0xFF00FF00u; }, 60000)) << std::hex << shape->GetColor();
+        } else {
+            QTest::keyClick(panel, Qt::Key_Escape);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([picker] { return !picker->PickPanel(); }, 60000));
+        if (!take)
+            EXPECT_EQ(shape->GetColor(), own);
+        EXPECT_EQ(box->Color(), take ? 0xFF00FF00u : own);
+    }
 }
 
 } // namespace
