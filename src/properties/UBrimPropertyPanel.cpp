@@ -20,6 +20,7 @@ namespace {
 constexpr int kRowHeight = 22;
 constexpr int kRowGap = 4;
 constexpr int kStateButtonWidth = 18;
+constexpr int kStateGlyphSize = 14;
 
 bool IsComposite(TBrimComponent *ACom)
 {
@@ -118,6 +119,7 @@ void TBrimPropPanelBase::Initia()
         row->TextControl->setFont(f);
         row->TextControl->setText(e->Title);
         row->StateButton->setFixedSize(kStateButtonWidth, kStateButtonWidth);
+        row->StateButton->SetBitmapSize(kStateGlyphSize);
         HintManager()->SetHint(row->StateButton, MessageStrs[msgStateSetState]);
         TStateButton *button = row->StateButton;
         connect(button, &QAbstractButton::clicked, this, [this, button] { StateButtonClick(button); });
@@ -395,8 +397,12 @@ void TBrimPropPanelBase::StateButtonClick(TStateButton *AButton)
 {
     if (!AButton || !AButton->PropObject())
         return;
-    const QPoint at = AButton->mapToGlobal(QPoint(0, AButton->height()));
     TBrimPropStateManager *manager = TBrimPropStateManager::I();
+    // The popup is placed in the coordinates of the form that holds it.
+    QWidget *host = manager->HostForm();
+    if (!host || !host->isAncestorOf(AButton))
+        host = AButton->window();
+    const QPoint at = AButton->mapTo(host, QPoint(0, AButton->height()));
     manager->Builder()->SetCurrentComList(FBuilder->ComList());
     manager->Popup(AButton->PropObject()->PropName(), AButton, QPointF(at));
     setCursor(Qt::ArrowCursor);

@@ -2,6 +2,7 @@
 // panel's button and the menu action, editing with keys, closing back into the
 // editor with the project tree reloaded.
 #include "MainWindowFixture.h"
+#include "properties/colors/BrimColorboxs.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "editor/UBrimPageWorker.h"
@@ -235,6 +236,19 @@ TEST_F(MainWindowMindMapTest, ClosingKeepsThemeAndGradientButNotThePickedBackgro
     EXPECT_EQ(MapWorker()->RootNode()->Style().ModulColor, 0xFF73BF76u);
     ASSERT_TRUE(PickPaletteColour(frame->Color_background, 0xFFFF0000u));
     EXPECT_EQ(MapWorker()->BackgroundColor(), 0xFFFF0000u);
+    // The popup offers gradients under its fixed fill-kind texts.
+    {
+        TVxComboColorBox *box = frame->Color_background;
+        ASSERT_TRUE(box->IsPopupShown());
+        auto *kind = box->PopupPanel()->findChild<QLabel *>(QStringLiteral("FillKindLabel"));
+        ASSERT_NE(kind, nullptr);
+        EXPECT_TRUE(kind->isVisible());
+        EXPECT_EQ(kind->text(), QStringLiteral("填充类型"));
+        ASSERT_TRUE(box->FillKindChooser()->isVisible());
+        ASSERT_EQ(box->FillKindChooser()->count(), 2);
+        EXPECT_EQ(box->FillKindChooser()->itemText(0), QStringLiteral("实心"));
+        EXPECT_EQ(box->FillKindChooser()->itemText(1), QStringLiteral("线性渐变"));
+    }
 
     brim::test::UserClick(frame->Btn_Close, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->MindMapPresenter() == nullptr; }, 60000));

@@ -222,13 +222,14 @@ void TVxComboColorBox::BuildPopup()
     FRecent = new TRecentColorSelector(FPopup);
     FRecent->move(10, 10);
 
-    // Fixed texts of the fill-kind chooser come from the message table.
-    FFillKindLabel = new QLabel(MessageStrs[msgColorFillKind], FPopup);
+    // The fill-kind texts are fixed: they do not follow the interface language.
+    FFillKindLabel = new QLabel(QStringLiteral("填充类型"), FPopup);
+    FFillKindLabel->setObjectName(QStringLiteral("FillKindLabel"));
     FFillKindLabel->setGeometry(10, 0, 60, 22);
     FFillKindChooser = new QComboBox(FPopup);
     FFillKindChooser->setGeometry(70, 0, 202, 22);
-    FFillKindChooser->addItem(MessageStrs[msgColorFillSolid]);
-    FFillKindChooser->addItem(MessageStrs[msgColorFillLinear]);
+    FFillKindChooser->addItem(QStringLiteral("实心"));
+    FFillKindChooser->addItem(QStringLiteral("线性渐变"));
     FFillKindChooser->setCurrentIndex(0);
 
     FGradientWorker = new TGradientWorker(FPopup);

@@ -1,0 +1,877 @@
+// The property area as a user meets it: which panel holds which row, rows a
+// component cannot use, categories folded per component type, the per-state
+// popup opened from a row, the colour popup's hexadecimal field and recent
+// row, and the page's own properties when nothing is selected.
+#include "PropertyEditing.h"
+#include "ModalDriver.h"
+#include "dialogs/FormConfirmDlg.h"
+#include "editor/UUndo.h"
+#include "pcommon/language/UBrimLanguage.h"
+#include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
+#include "components/core/UBrimComStates.h"
+#include "properties/FramePageProperty.h"
+#include "properties/FramePropNavigateBar.h"
+#include "properties/UBrimPropConsts.h"
+#include "properties/UBrimInteractiveStatePopupPanel.h"
+#include "properties/UBrimPropDescriptions.h"
+#include "properties/colors/UBrimColorEditors.h"
+#include "properties/colors/UBrimColorPicker.h"
+#include "properties/colors/UBrimColorsManager.h"
+
+#include <QMenu>
+#include <QScopeGuard>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace {
+
+using brim::test::IsUserClickable;
+using brim::test::UserClick;
+using brim::test::UserDClick;
+using brim::test::WhyUnclickable;
+
+class PropertyAreaUseTest : public brim::test::PropertyEditingFixture
+{
+protected:
+    TBrimComponent *Place(const QString &AType, QPointF AAt, TBrimPlatform APlatform = MtWeb)
+    {
+        if (!Window->ProjectManager() || !W() || !W()->CurrentPage()) {
+            const QString platform = APlatform == MtMobile ? QStringLiteral("mobile") : QStringLiteral("web");
+            if (!OpenNewProject(QStringLiteral("Area%1.bl").arg(++Projects), {QStringLiteral("--platform"), platform}))
+                return nullptr;
+        }
+        return W()->RootGroup()->CreateNewCom(AType, AAt, false, QString());
+    }
+
+    // Adds a component to the selection with Shift and a click on it.
+    bool ShiftClickToAdd(TBrimComponent *ACom)
+    {
+        const QPointF scene = ACom->LocalToAbsolute(QPointF(ACom->Width() / 2, ACom->Height() / 2));
+        UserClick(View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, View()->mapFromScene(scene));
+        return QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().contains(ACom); }, 60000);
+    }
+
+    TVxAccordionItem *CommonSection(const QString &ATitle) const
+    {
+        for (TVxAccordionItem *s : Window->PropPanelContainer()->CommonPropPanel()->Items)
+            if (s->ID == ATitle)
+                return s;
+        return nullptr;
+    }
+
+    // Folds or unfolds a category with a double click on its title.
+    static bool FoldWithTheMouse(TVxAccordionItem *ASection, bool AExpand)
+    {
+        if (ASection->IsExpand() == AExpand)
+            return true;
+        TVxAccordionItemBar *bar = ASection->Bar();
+        BringIntoView(bar);
+        const QPoint title(int(bar->ButtonRect().right()) + 60, bar->height() / 2);
+        if (!QTest::qWaitFor([&] { return IsUserClickable(bar, title); }, 60000) ||
+            !UserDClick(bar, Qt::LeftButton, {}, title))
+            return false;
+        return QTest::qWaitFor([&] { return ASection->IsExpand() == AExpand; }, 60000);
+    }
+
+    TBrimPropPanelBase *PanelOfRow(const QString &AProp) const
+    {
+        const QList<QWidget *> rows = ShownPropRows(AProp);
+        if (rows.size() != 1)
+            return nullptr;
+        for (QWidget *w = rows.first(); w; w = w->parentWidget())
+            if (auto *panel = qobject_cast<TBrimPropPanelBase *>(w))
+                return panel;
+        return nullptr;
+    }
+
+    int Projects = 0;
+};
+
+// A rectangle shows X and Y in the position panel, Width and Height in the
+// size panel and nothing of them in the common panel; a component that
+// cannot be resized vertically has its Height row disabled only.
+TEST_F(PropertyAreaUseTest, PositionAndSizeRowsSitInTheirOwnPanels)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    TBrimComponent *slider = Place(QStringLiteral("Slider"), QPointF(40, 260));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    TBrimPropPanelContainer *c = Window->PropPanelContainer();
+    EXPECT_EQ(PanelOfRow(QStringLiteral("X")), c->PositionPanel());
+    EXPECT_EQ(PanelOfRow(QStringLiteral("Y")), c->PositionPanel());
+    EXPECT_EQ(PanelOfRow(QStringLiteral("Width")), c->SizePanel());
+    EXPECT_EQ(PanelOfRow(QStringLiteral("Height")), c->SizePanel());
+    EXPECT_EQ(PanelOfRow(QStringLiteral("Color")), c->CommonPropPanel());
+    for (const char *name : {"X", "Y", "Width", "Height"})
+        EXPECT_EQ(c->CommonPropPanel()->RowOf(QString::fromLatin1(name)), nullptr) << name;
+    // Both size rows of the rectangle take typing.
+    for (const char *name : {"Width", "Height"}) {
+        QWidget *editor = RowEditor(QString::fromLatin1(name));
+        ASSERT_NE(editor, nullptr) << name;
+        EXPECT_TRUE(IsUserClickable(editor)) << name << ": " << WhyUnclickable(editor).toStdString();
+    }
+
+    ASSERT_TRUE(ClickToSelect(slider));
+    ASSERT_FALSE(slider->SizeModes().Contains(SmVert));
+    auto *width = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Width")));
+    auto *height = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Height")));
+    ASSERT_NE(width, nullptr);
+    ASSERT_NE(height, nullptr);
+    EXPECT_TRUE(IsUserClickable(width)) << WhyUnclickable(width).toStdString();
+    EXPECT_FALSE(height->isEnabled()) << "a slider's height cannot be changed";
+    const double before = slider->Height();
+    TypeInto(height->findChild<QLineEdit *>(), QStringLiteral("90"), Qt::Key_Return);
+    EXPECT_EQ(slider->Height(), before);
+    // The width still takes a typed value.
+    ASSERT_TRUE(TypeInto(width->findChild<QLineEdit *>(), QStringLiteral("300"), Qt::Key_Return));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qRound(slider->Width()) == 300; }, 60000)) << slider->Width();
+}
+
+// A category folded for a rectangle is folded again for the next rectangle,
+// not for a component of another type; with two types selected every
+// category shows open and folding one is not remembered.
+TEST_F(PropertyAreaUseTest, AFoldedCategoryIsRememberedPerComponentType)
+{
+    TBrimComponent *first = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    TBrimComponent *second = Place(QStringLiteral("Shape"), QPointF(40, 200));
+    TBrimComponent *button = Place(QStringLiteral("Button"), QPointF(300, 40));
+    ASSERT_TRUE(first && second && button);
+    const QString border = MessageStrs[msgPropGroupIdBorder];
+    ASSERT_EQ(border, QStringLiteral("Border"));
+
+    ASSERT_TRUE(ClickToSelect(first));
+    TVxAccordionItem *section = CommonSection(border);
+    ASSERT_NE(section, nullptr);
+    ASSERT_TRUE(section->isVisible());
+    ASSERT_TRUE(FoldWithTheMouse(section, true));
+    ASSERT_TRUE(FoldWithTheMouse(section, false));
+
+    ASSERT_TRUE(ClickToSelect(second));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !section->IsExpand(); }, 60000)) << "the next rectangle";
+
+    ASSERT_TRUE(ClickToSelect(button));
+    TVxAccordionItem *basic = CommonSection(MessageStrs[msgPropGroupIdBase]);
+    ASSERT_NE(basic, nullptr);
+    for (TVxAccordionItem *s : Window->PropPanelContainer()->CommonPropPanel()->Items)
+        if (s->isVisible() && s->ID == border)
+            EXPECT_TRUE(s->IsExpand()) << "a button's categories are its own";
+
+    // Two types: every category open, and a fold is not remembered.
+    ASSERT_TRUE(ClickToSelect(second));
+    ASSERT_TRUE(ShiftClickToAdd(button));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PropPanelContainer()->CommonPropPanel()->Builder()->ComList().size() == 2; }, 60000));
+    for (TVxAccordionItem *s : Window->PropPanelContainer()->CommonPropPanel()->Items)
+        if (s->isVisible())
+            EXPECT_TRUE(s->IsExpand()) << s->ID.toStdString();
+    const TMapBoolean remembered = GetAppOption()->Worker.PropPanelCategoryExpandState;
+    ASSERT_TRUE(FoldWithTheMouse(basic, false));
+    ASSERT_TRUE(FoldWithTheMouse(basic, true));
+    ASSERT_TRUE(FoldWithTheMouse(basic, false));
+    const TMapBoolean after = GetAppOption()->Worker.PropPanelCategoryExpandState;
+    ASSERT_EQ(after.Items.size(), remembered.Items.size());
+    for (int i = 0; i < after.Items.size(); ++i) {
+        EXPECT_EQ(after.Items[i].Key, remembered.Items[i].Key);
+        EXPECT_EQ(after.Items[i].Value, remembered.Items[i].Value) << after.Items[i].Key.toStdString();
+    }
+
+    ASSERT_TRUE(ClickToSelect(first));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !section->IsExpand(); }, 60000)) << "still folded for rectangles";
+    EXPECT_TRUE(basic->IsExpand()) << "the fold made with two types selected is not kept";
+    ASSERT_TRUE(FoldWithTheMouse(section, true));
+}
+
+// The state button of a row opens the per-state popup; the same button again
+// closes it, another row's button opens it for that row; a state switched on
+// holds the value shown, and closing the popup colours the row's flag.
+TEST_F(PropertyAreaUseTest, TheStatePopupOpensPerRowAndItsCheckBoxesSwitchAState)
+{
+    TBrimComponent *button = Place(QStringLiteral("Button"), QPointF(40, 40));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ClickToSelect(button));
+    TBrimPropStateManager *states = TBrimPropStateManager::I();
+    TStateButton *colourFlag = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (colourFlag = ShownStateFlag(QStringLiteral("Color"))) != nullptr; }, 60000));
+    EXPECT_EQ(colourFlag->GlyphName(), QStringLiteral("state_flag_grey"));
+    EXPECT_EQ(colourFlag->width(), 18);
+    EXPECT_EQ(colourFlag->BitmapSize(), 14);
+    BringIntoView(colourFlag);
+    ASSERT_TRUE(ClickWhenReady(colourFlag));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states->IsPopup() && states->MainPanel() && states->MainPanel()->isVisible(); }, 60000));
+    EXPECT_EQ(states->PropertyName(), QStringLiteral("Color"));
+    auto *title = states->MainPanel()->findChild<QLabel *>(QStringLiteral("StateTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("State - ") + TPropMap::GetItem(QStringLiteral("Color"))->Title);
+    // One line per state the button supports, each unchecked with the
+    // current colour and its editor off.
+    const QList<TStateCheckBox *> boxes = states->StateCheckBoxes();
+    ASSERT_EQ(boxes.size(), button->StatesSupported().size());
+    ASSERT_EQ(boxes.size(), 2);
+    const quint32 normal = button->GetColor();
+    for (TStateCheckBox *box : boxes) {
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_FALSE(box->PropLayout->isEnabled());
+        auto *colour = box->PropLayout->findChild<TVxComboColorBox *>();
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(colour->Color(), normal);
+    }
+    // The popup stays inside the window.
+    QWidget *host = states->MainPanel()->parentWidget();
+    EXPECT_LE(states->MainPanel()->geometry().right() + 1, host->width() - 4 + 1);
+
+    // Checking the first state stores it with the shown colour, unchecking keeps it unchecked.
+    TStateCheckBox *hover = boxes.first();
+    const QString hoverType = button->StatesSupported().first().StateType;
+    ASSERT_TRUE(ClickWhenReady(hover, Qt::LeftButton, {}, QPoint(6, hover->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const TBrimComState *s = button->States().FindItem(QStringLiteral("Color"), hoverType);
+        return s && s->IsChecked() && quint32(s->Value().toLongLong()) == normal;
+    }, 60000));
+    EXPECT_TRUE(hover->PropLayout->isEnabled());
+    ASSERT_TRUE(ClickWhenReady(hover, Qt::LeftButton, {}, QPoint(6, hover->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const TBrimComState *s = button->States().FindItem(QStringLiteral("Color"), hoverType);
+        return !s || !s->IsChecked();
+    }, 60000));
+    EXPECT_FALSE(hover->PropLayout->isEnabled());
+    ASSERT_TRUE(ClickWhenReady(hover, Qt::LeftButton, {}, QPoint(6, hover->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const TBrimComState *s = button->States().FindItem(QStringLiteral("Color"), hoverType);
+        return s && s->IsChecked();
+    }, 60000));
+
+    // The same button closes the popup, and the flag shows the stored state.
+    ASSERT_TRUE(ClickWhenReady(colourFlag));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !states->IsPopup() && !states->MainPanel()->isVisible(); }, 60000));
+    EXPECT_EQ(colourFlag->GlyphName(), QStringLiteral("state_flag"));
+
+    // Open for Color, then another row's button reopens it for that row.
+    TStateButton *otherFlag = nullptr;
+    for (TStateButton *b : Window->PropPanelContainer()->findChildren<TStateButton *>())
+        if (!otherFlag && b != colourFlag && b->isVisible() && b->PropObject())
+            otherFlag = b;
+    ASSERT_NE(otherFlag, nullptr);
+    ASSERT_TRUE(ClickWhenReady(colourFlag));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states->IsPopup(); }, 60000));
+    BringIntoView(otherFlag);
+    ASSERT_TRUE(ClickWhenReady(otherFlag));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return states->IsPopup() && states->PropertyName() == otherFlag->PropObject()->PropName() &&
+               states->MainPanel()->isVisible();
+    }, 60000)) << states->PropertyName().toStdString();
+    ASSERT_TRUE(ClickWhenReady(otherFlag));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !states->IsPopup(); }, 60000));
+}
+
+// A text committed with Enter and then left with Tab is one change: one
+// undo step.
+TEST_F(PropertyAreaUseTest, EnterThenLeavingAFieldIsOneChange)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *edit = qobject_cast<QLineEdit *>(RowEditor(QStringLiteral("ExternalURL")));
+    ASSERT_NE(edit, nullptr);
+    BringIntoView(edit);
+    const auto steps = [this] { return W()->UndoManager()->CurrentPage()->Header(); };
+    const int before = steps();
+    ASSERT_TRUE(TypeInto(edit, QStringLiteral("http://example.com/one"), Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return shape->GetComponentPropValue(QStringLiteral("ExternalURL")).toString() == QStringLiteral("http://example.com/one");
+    }, 60000));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->hasFocus(); }, 60000));
+    EXPECT_EQ(steps(), before + 1);
+}
+
+struct THexCase
+{
+    const char *Typed;
+    quint32 Committed;
+};
+
+// Text typed into the colour popup's hexadecimal field and committed with
+// Enter: three digits are doubled, five lose the fifth and get two zeros,
+// two or fewer read as black; each commit goes to the front of the recent
+// row, and a colour chosen again from the row moves to its front without
+// making the row longer.
+TEST_F(PropertyAreaUseTest, TypedHexadecimalColoursAndTheRecentRow)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    // The popup lies in the window, below the box or above it, inside the right edge.
+    {
+        TRectPopup *popup = box->PopupPanel();
+        QWidget *form = popup->parentWidget();
+        ASSERT_NE(form, nullptr);
+        const QPoint at = box->mapTo(form, QPoint(0, 0));
+        if (at.y() + box->height() + popup->height() > form->height())
+            EXPECT_EQ(popup->y(), std::max(1, at.y() - popup->height()));
+        else
+            EXPECT_EQ(popup->y(), at.y() + box->height());
+        EXPECT_EQ(popup->x(), at.x() + popup->width() > form->width() ? form->width() - popup->width() : at.x());
+    }
+    // A property row's colour offers no gradient.
+    auto *kindLabel = box->PopupPanel()->findChild<QLabel *>(QStringLiteral("FillKindLabel"));
+    ASSERT_NE(kindLabel, nullptr);
+    EXPECT_FALSE(kindLabel->isVisible());
+    EXPECT_FALSE(box->FillKindChooser()->isVisible());
+    TRecentColorSelector *recent = box->RecentSelector();
+    ASSERT_TRUE(box->ShowRecentColors());
+    ASSERT_NE(recent->Colors(), nullptr);
+    const THexCase cases[] = {{"ABC", 0xFFAABBCCu}, {"ABCDE", 0xFFABCD00u}, {"AB", 0xFF000000u}, {"12ab9F", 0xFF12AB9Fu}};
+    for (const THexCase &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TColorEdit *hex = box->HexEdit();
+        ASSERT_TRUE(TypeInto(hex, QString::fromLatin1(c.Typed), Qt::Key_Return));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == c.Committed; }, 60000)) << std::hex << shape->GetColor();
+        ASSERT_FALSE(recent->Colors()->isEmpty());
+        EXPECT_EQ(recent->Colors()->first()->Color, c.Committed);
+        EXPECT_EQ(box->HexEdit()->text().size(), 6);
+    }
+    // A colour from the row moves to its front; the row keeps its length.
+    const int length = recent->Colors()->size();
+    TColorBlock *older = nullptr;
+    for (TColorBlock *b : recent->Items())
+        if (b->Color() == AlphaColorToColor(0xFFAABBCCu))
+            older = b;
+    ASSERT_NE(older, nullptr);
+    ASSERT_TRUE(ClickWhenReady(older));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == 0xFFAABBCCu; }, 60000)) << std::hex << shape->GetColor();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recent->Colors()->first()->Color == 0xFFAABBCCu; }, 60000));
+    EXPECT_EQ(recent->Colors()->size(), length);
+    int same = 0;
+    for (const TColorValue *v : *recent->Colors())
+        same += (v->Color & 0xFFFFFFu) == 0xAABBCCu;
+    EXPECT_EQ(same, 1);
+}
+
+struct TAlphaCase
+{
+    const char *Typed;
+    const char *Shown;
+    quint32 Alpha;
+};
+
+// A percentage typed into the popup's alpha field and committed with Enter
+// sets the colour's alpha; a number past 100 counts as 100 and is rewritten.
+TEST_F(PropertyAreaUseTest, AnAlphaTypedIntoThePopupIsKeptWithinAHundred)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    const quint32 rgb = shape->GetColor() & 0xFFFFFFu;
+    const TAlphaCase cases[] = {{"50", "50", 0x80u}, {"150", "100", 0xFFu}, {"0", "0", 0x00u}, {"7", "7", 0x12u}};
+    for (const TAlphaCase &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        QLineEdit *field = box->AlphaWorker()->Edit();
+        ASSERT_TRUE(TypeInto(field, QString::fromLatin1(c.Typed), Qt::Key_Return));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == (rgb | (c.Alpha << 24)); }, 60000))
+            << std::hex << shape->GetColor();
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.Shown));
+        EXPECT_EQ(box->AlphaWorker()->Slider()->value(), QString::fromLatin1(c.Shown).toInt());
+        // A translucent colour enters the recent row opaque.
+        ASSERT_FALSE(GlobalRecentColors->isEmpty());
+        EXPECT_EQ(GlobalRecentColors->first()->Color, rgb | 0xFF000000u);
+    }
+}
+
+// Leaving the hexadecimal field commits its colour also when the text was
+// not changed: the colour goes to the front of the recent row.
+TEST_F(PropertyAreaUseTest, LeavingTheHexadecimalFieldCommitsItsColour)
+{
+    TBrimComponent *first = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    TBrimComponent *second = Place(QStringLiteral("Shape"), QPointF(40, 220));
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(ClickToSelect(first));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    ASSERT_TRUE(TypeInto(box->HexEdit(), QStringLiteral("123456"), Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->GetColor() == 0xFF123456u; }, 60000));
+    ASSERT_EQ(GlobalRecentColors->first()->Color, 0xFF123456u);
+
+    ASSERT_TRUE(ClickToSelect(second));
+    box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    const quint32 own = second->GetColor();
+    ASSERT_NE(own, 0xFF123456u);
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    TColorEdit *hex = box->HexEdit();
+    ASSERT_TRUE(ClickWhenReady(hex));
+    ASSERT_TRUE(QTest::qWaitFor([hex] { return hex->hasFocus(); }, 60000));
+    QTest::keyClick(hex, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (GlobalRecentColors->first()->Color & 0xFFFFFFu) == (own & 0xFFFFFFu); }, 60000))
+        << std::hex << GlobalRecentColors->first()->Color;
+    EXPECT_EQ(GlobalRecentColors->first()->Color, own | 0xFF000000u);
+    EXPECT_EQ(second->GetColor(), own);
+}
+
+// With nothing selected the page's own properties show: a web page that
+// stores no font size shows 14; a ticked font size typed and applied to the
+// page reaches it; with nothing ticked Apply is off; a remark typed and left
+// marks the page modified, a remark only clicked marks nothing.
+TEST_F(PropertyAreaUseTest, ThePagesOwnPropertiesAreEditedWhenNothingIsSelected)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    TBrimPage *page = W()->CurrentPage();
+    ASSERT_EQ(page->PageDocument()->FontSize(), 0);
+    Window->Action(QStringLiteral("Act_ProjectSave"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsModified(); }, 60000));
+    ASSERT_TRUE(ClickToSelect(shape));
+    UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    TFrame_PageProperty *frame = Window->PropPanelContainer()->PagePropertyPanel()->Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isVisible() && IsUserClickable(frame->Chk_FontSize); }, 60000));
+    EXPECT_EQ(frame->Sb_FontSize->value(), 14);
+    EXPECT_EQ(frame->Chk_FontSize->text(), QStringLiteral("Font size"));
+    EXPECT_EQ(frame->Btn_Apply->text(), QStringLiteral("Apply"));
+
+    // Only the font size ticked, for this page.
+    for (QCheckBox *box : {frame->Chk_Size, frame->Chk_BgColor, frame->Chk_FontSize, frame->Chk_FontFamily})
+        if (box->isChecked() != (box == frame->Chk_FontSize)) {
+            BringIntoView(box);
+            ASSERT_TRUE(ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)));
+        }
+    ASSERT_TRUE(ClickWhenReady(frame->Rb_CurrentPage, Qt::LeftButton, {}, QPoint(6, frame->Rb_CurrentPage->height() / 2)));
+    ASSERT_TRUE(frame->Rb_CurrentPage->isChecked());
+    EXPECT_FALSE(frame->Btn_Apply->isEnabled()) << "nothing differs from the page";
+    ASSERT_TRUE(TypeInto(frame->Sb_FontSize->findChild<QLineEdit *>(), QStringLiteral("20"), Qt::Key_Tab));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Btn_Apply->isEnabled(); }, 60000));
+    ASSERT_TRUE(ClickWhenReady(frame->Btn_Apply));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W()->CurrentPage()->PageDocument()->FontSize() == 20; }, 60000))
+        << W()->CurrentPage()->PageDocument()->FontSize();
+    page = W()->CurrentPage();
+    EXPECT_FALSE(frame->Btn_Apply->isEnabled()) << "applied: nothing differs";
+    ASSERT_TRUE(TypeInto(frame->Sb_FontSize->findChild<QLineEdit *>(), QStringLiteral("24"), Qt::Key_Tab));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Btn_Apply->isEnabled(); }, 60000));
+    BringIntoView(frame->Chk_FontSize);
+    ASSERT_TRUE(ClickWhenReady(frame->Chk_FontSize, Qt::LeftButton, {}, QPoint(6, frame->Chk_FontSize->height() / 2)));
+    EXPECT_FALSE(frame->Btn_Apply->isEnabled()) << "nothing ticked";
+
+    // The remark.
+    Window->Action(QStringLiteral("Act_ProjectSave"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsModified(); }, 60000));
+    QPlainTextEdit *memo = frame->Mem_Remark;
+    BringIntoView(memo);
+    ASSERT_TRUE(ClickWhenReady(memo->viewport()));
+    ASSERT_TRUE(QTest::qWaitFor([memo] { return memo->hasFocus() && !memo->isReadOnly(); }, 60000));
+    UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    ASSERT_TRUE(QTest::qWaitFor([memo] { return memo->isReadOnly(); }, 60000));
+    EXPECT_FALSE(page->IsModified()) << "a remark only clicked";
+    ASSERT_TRUE(ClickWhenReady(memo->viewport()));
+    ASSERT_TRUE(QTest::qWaitFor([memo] { return memo->hasFocus() && !memo->isReadOnly(); }, 60000));
+    QTest::keyClicks(memo, QStringLiteral("Check the prices"));
+    UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    ASSERT_TRUE(QTest::qWaitFor([memo] { return memo->isReadOnly(); }, 60000));
+    EXPECT_TRUE(page->IsModified());
+    EXPECT_EQ(page->PageDocument()->Remark(), QStringLiteral("Check the prices"));
+}
+
+// The tab bar beside the property area: each tab's hint names its view; a
+// click on another tab switches the view, a click on the chosen one keeps it.
+TEST_F(PropertyAreaUseTest, TheTabBarNamesItsViewsAndSwitchesOnAnotherTabOnly)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    TFrame_PropIconNavigateBar *bar = Window->PropPanelContainer()->SwitchBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([bar] { return IsUserClickable(bar->Rect_Interactive); }, 60000))
+        << WhyUnclickable(bar->Rect_Interactive).toStdString();
+    EXPECT_EQ(bar->Rect_Property->toolTip(), QStringLiteral("Properties"));
+    EXPECT_EQ(bar->Rect_Interactive->toolTip(), QStringLiteral("Interactions"));
+    EXPECT_EQ(bar->Rect_PageLink->toolTip(), QStringLiteral("Page links"));
+    int changes = 0;
+    int clicks = 0;
+    const auto changed = bar->OnChanged;
+    const auto clicked = bar->OnItemClick;
+    bar->OnChanged = [&changes, changed](QObject *ASender) {
+        ++changes;
+        if (changed)
+            changed(ASender);
+    };
+    bar->OnItemClick = [&clicks, clicked](QObject *ASender) {
+        ++clicks;
+        if (clicked)
+            clicked(ASender);
+    };
+    const struct
+    {
+        TPropNavigateTab *Tab;
+        TBrimComPropPanelType Type;
+        int Changes;
+    } steps[] = {{bar->Rect_Interactive, PtInteraction, 1}, {bar->Rect_Interactive, PtInteraction, 1},
+                 {bar->Rect_PageLink, PtLink, 2}, {bar->Rect_Property, PtProperty, 3}};
+    int n = 0;
+    for (const auto &step : steps) {
+        ++n;
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(ClickWhenReady(step.Tab));
+        EXPECT_EQ(clicks, n);
+        EXPECT_EQ(changes, step.Changes);
+        EXPECT_EQ(bar->PropType(), step.Type);
+        // The chosen tab shows its tinted picture, the others their own.
+        for (TPropNavigateTab *t : {bar->Rect_Property, bar->Rect_Interactive, bar->Rect_PageLink}) {
+            EXPECT_EQ(t->ImgSel->isVisible(), t == step.Tab);
+            EXPECT_EQ(t->Img->isVisible(), t != step.Tab);
+        }
+        // The left line is open beside the chosen tab only.
+        const QRect tab = step.Tab->geometry();
+        EXPECT_EQ(bar->Line_Start->geometry().bottom() + 1, tab.top());
+        EXPECT_EQ(bar->Line_End->geometry().top(), tab.bottom() + 1);
+    }
+    bar->OnChanged = changed;
+    bar->OnItemClick = clicked;
+}
+
+// The favourites of the colour popup hold 24 colours: the add button takes
+// the box's colour and hides at 24; "Remove" on a colour's menu shows it again.
+TEST_F(PropertyAreaUseTest, GlobalFavouritesHoldTwentyFourColours)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    BringIntoView(box);
+    ASSERT_TRUE(ClickWhenReady(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    TFavColorSelector *fav = box->GlobalFavorites();
+    if (!fav->isVisible()) {
+        ASSERT_TRUE(ClickWhenReady(box->GlobalHeaderLabel()));
+        ASSERT_TRUE(QTest::qWaitFor([fav] { return fav->isVisible(); }, 60000));
+    }
+    ASSERT_NE(fav->Colors(), nullptr);
+    EXPECT_EQ(box->GlobalHeaderLabel()->text(), QStringLiteral("Global favorites"));
+    EXPECT_EQ(box->ProjectHeaderLabel()->text(), QStringLiteral("Project favorites"));
+    while (fav->Colors()->size() < 24) {
+        const int count = int(fav->Colors()->size());
+        ASSERT_TRUE(QTest::qWaitFor([fav] { return IsUserClickable(fav->AddButton()); }, 60000))
+            << count << ": " << WhyUnclickable(fav->AddButton()).toStdString();
+        ASSERT_TRUE(UserClick(fav->AddButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fav->Colors()->size() == count + 1; }, 60000));
+        EXPECT_EQ(fav->Colors()->last()->Color, box->Color());
+    }
+    EXPECT_EQ(fav->Items().size(), 24);
+    EXPECT_FALSE(fav->AddButton()->isVisible()) << "no room for a 25th";
+    TColorBlock *block = fav->Items().at(3);
+    ASSERT_TRUE(ClickWhenReady(block, Qt::RightButton));
+    QMenu *menu = fav->PopupMenu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
+    ASSERT_EQ(menu->actions().size(), 1);
+    QAction *remove = menu->actions().first();
+    EXPECT_EQ(remove->text(), QStringLiteral("Remove"));
+    UserClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
+    ASSERT_TRUE(QTest::qWaitFor([fav] { return fav->Colors()->size() == 23; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([fav] { return fav->AddButton()->isVisible(); }, 60000));
+    // The next case starts without favourites.
+    while (!fav->Colors()->isEmpty())
+        fav->RemoveBlockColor(fav->Items().last());
+}
+
+// The state popup opens at the bottom-left corner of its button in the
+// window's own coordinates: below it with the callout up, or above it with
+// the callout down where it would run past the window's bottom; it is kept
+// 4 inside the window's right edge.
+TEST_F(PropertyAreaUseTest, TheStatePopupOpensAtItsButtonInsideTheWindow)
+{
+    TBrimComponent *button = Place(QStringLiteral("Button"), QPointF(40, 40));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ClickToSelect(button));
+    TBrimPropStateManager *states = TBrimPropStateManager::I();
+    QList<TStateButton *> flags;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        flags.clear();
+        for (TStateButton *b : Window->PropPanelContainer()->findChildren<TStateButton *>())
+            if (b->isVisible() && b->PropObject())
+                flags << b;
+        return flags.size() >= 2;
+    }, 60000));
+    QWidget *host = Window.get();
+    for (const bool low : {true, false}) {
+        SCOPED_TRACE(low ? "low" : "high");
+        // Scrolls the panel so that the flag sits as low (or as high) as it can.
+        const auto areaOf = [](QWidget *AWidget) {
+            QScrollArea *found = nullptr;
+            for (QWidget *w = AWidget->parentWidget(); w && !found; w = w->parentWidget())
+                found = qobject_cast<QScrollArea *>(w);
+            return found;
+        };
+        // Low: the lowest flag of the scrolling list; high: the first flag.
+        TStateButton *flag = flags.first();
+        if (low)
+            for (TStateButton *b : flags)
+                if (QScrollArea *a = areaOf(b); a && (!areaOf(flag) || b->mapTo(a->widget(), QPoint()).y() >
+                                                                      flag->mapTo(a->widget(), QPoint()).y()))
+                    flag = b;
+        QScrollArea *area = nullptr;
+        for (QWidget *w = flag->parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea *>(w);
+        if (area) {
+            // The flag's row at the bottom (or the top) of the list's view, as the wheel takes it there.
+            const int y = flag->mapTo(area->widget(), QPoint(0, 0)).y();
+            QScrollBar *bar = area->verticalScrollBar();
+            bar->setValue(low ? y + flag->height() - area->viewport()->height() + 2 : y - 2);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsUserClickable(flag); }, 60000)) << WhyUnclickable(flag).toStdString();
+        const QPoint at = flag->mapTo(host, QPoint(0, flag->height()));
+        ASSERT_TRUE(UserClick(flag));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return states->IsPopup() && states->MainPanel() && states->MainPanel()->isVisible(); }, 60000));
+        TMainPanel *panel = states->MainPanel();
+        const bool above = at.y() + panel->height() > host->height() - 2;
+        if (above) {
+            EXPECT_EQ(panel->y(), at.y() - panel->height() - flag->height());
+            EXPECT_EQ(panel->CalloutPosition(), TCalloutPosition::Bottom);
+        } else {
+            EXPECT_EQ(panel->y(), at.y());
+            EXPECT_EQ(panel->CalloutPosition(), TCalloutPosition::Top);
+        }
+        EXPECT_EQ(panel->width(), 280);
+        if (at.x() + 280 > host->width() - 4)
+            EXPECT_EQ(panel->geometry().right() + 1, host->width() - 4);
+        else
+            EXPECT_EQ(panel->x(), at.x() - 12) << "a point on the left edge moves the popup 12 to the left";
+        ASSERT_TRUE(UserClick(flag));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !states->IsPopup(); }, 60000));
+    }
+}
+
+// On a phone page the size row of the page's properties is folded away and
+// a ticked "Size" is never applied; the font size shows the phone's 14.
+TEST_F(PropertyAreaUseTest, APhonePageHidesItsSizeRow)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(20, 20), MtMobile);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    TFrame_PageProperty *frame = Window->PropPanelContainer()->PagePropertyPanel()->Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isVisible() && IsUserClickable(frame->Chk_FontSize); }, 60000));
+    EXPECT_FALSE(frame->Chk_Size->isVisible()) << "no size row on a phone page";
+    EXPECT_FALSE(frame->Spn_W->isVisible());
+    EXPECT_EQ(frame->Sb_FontSize->value(), 14);
+    const QSize before = W()->CurrentPage()->PageDocument()->PageSize();
+    // Only the colour ticked besides whatever Size was left at.
+    for (QCheckBox *box : {frame->Chk_FontSize, frame->Chk_FontFamily})
+        if (box->isChecked()) {
+            BringIntoView(box);
+            ASSERT_TRUE(ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)));
+        }
+    if (!frame->Chk_BgColor->isChecked())
+        ASSERT_TRUE(ClickWhenReady(frame->Chk_BgColor, Qt::LeftButton, {}, QPoint(6, frame->Chk_BgColor->height() / 2)));
+    ASSERT_TRUE(ClickWhenReady(frame->Rb_CurrentPage, Qt::LeftButton, {}, QPoint(6, frame->Rb_CurrentPage->height() / 2)));
+    ASSERT_TRUE(PickPaletteColour(frame->Cob_BgColor, 0xFFFF0000u));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Btn_Apply->isEnabled(); }, 60000));
+    // Closes the colour popup with a click beside it, as a user does.
+    UserClick(frame->Lab_Remark);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->Cob_BgColor->IsPopupShown(); }, 60000));
+    ASSERT_TRUE(ClickWhenReady(frame->Btn_Apply));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W()->CurrentPage()->PageDocument()->BackgroundColor() == 0xFFFF0000u; }, 60000));
+    EXPECT_EQ(W()->CurrentPage()->PageDocument()->PageSize(), before);
+}
+
+// Dragging a component on the canvas refreshes its X and Y boxes as it moves,
+// without a change of their own: the drag is one undo step.
+TEST_F(PropertyAreaUseTest, DraggingOnTheCanvasRefreshesThePositionWithoutAChange)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(60, 60));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *x = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("X")));
+    auto *y = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Y")));
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(qRound(x->value()), qRound(shape->X()));
+    const auto steps = [this] { return W()->UndoManager()->CurrentPage()->Header(); };
+    const int before = steps();
+    const QPointF from = shape->LocalToAbsolute(QPointF(shape->Width() / 2, shape->Height() / 2));
+    const QPoint start = View()->mapFromScene(from);
+    const QPoint end = View()->mapFromScene(from + QPointF(40, 30));
+    const double x0 = shape->X(), y0 = shape->Y();
+    brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, start);
+    for (int i = 1; i <= 4; ++i) {
+        brim::test::UserMove(View()->viewport(), start + (end - start) * i / 4);
+        // Mid-drag the boxes follow the component.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return qRound(x->value()) == qRound(shape->X()); }, 60000)) << i;
+    }
+    brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, end);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(shape->X() - x0 - 40) < 1.5 && std::abs(shape->Y() - y0 - 30) < 1.5; }, 60000))
+        << shape->X() << "," << shape->Y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qRound(x->value()) == qRound(shape->X()) && qRound(y->value()) == qRound(shape->Y()); }, 60000))
+        << x->value() << "," << y->value();
+    EXPECT_EQ(steps(), before + 1) << "the move alone";
+}
+
+// Hovering a palette colour previews it in the hexadecimal field and the
+// swatch without choosing it; moving off shows the chosen colour again.
+TEST_F(PropertyAreaUseTest, HoveringAPaletteColourPreviewsItOnly)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(PickPaletteColour(box, 0xFF0000FFu));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == 0xFF0000FFu; }, 60000));
+    ASSERT_EQ(box->HexEdit()->text(), QStringLiteral("0000FF"));
+    TColorBlock *green = nullptr;
+    for (TColorBlock *b : box->Palette()->Items())
+        if (b->Color() == AlphaColorToColor(0xFF00FF00u))
+            green = b;
+    ASSERT_NE(green, nullptr);
+    ASSERT_TRUE(brim::test::UserHover(green, green->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->HexEdit()->text() == QStringLiteral("00FF00"); }, 60000))
+        << box->HexEdit()->text().toStdString();
+    EXPECT_EQ(box->PreviewSwatch()->Color(), 0xFF00FF00u);
+    EXPECT_EQ(box->Color(), 0xFF0000FFu);
+    EXPECT_EQ(shape->GetColor(), 0xFF0000FFu);
+    ASSERT_TRUE(brim::test::UserHover(box->HexEdit(), box->HexEdit()->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->HexEdit()->text() == QStringLiteral("0000FF"); }, 60000))
+        << box->HexEdit()->text().toStdString();
+    EXPECT_EQ(shape->GetColor(), 0xFF0000FFu);
+}
+
+// A font size applied to all pages asks first; Yes makes it the project's
+// default, and the same value then no longer offers Apply.
+TEST_F(PropertyAreaUseTest, ApplyingToAllPagesAsksAndSetsTheProjectsDefault)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    TFrame_PageProperty *frame = Window->PropPanelContainer()->PagePropertyPanel()->Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isVisible() && IsUserClickable(frame->Chk_FontSize); }, 60000));
+    for (QCheckBox *box : {frame->Chk_Size, frame->Chk_BgColor, frame->Chk_FontSize, frame->Chk_FontFamily})
+        if (box->isChecked() != (box == frame->Chk_FontSize)) {
+            BringIntoView(box);
+            ASSERT_TRUE(ClickWhenReady(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)));
+        }
+    ASSERT_TRUE(ClickWhenReady(frame->Rb_AllPages, Qt::LeftButton, {}, QPoint(6, frame->Rb_AllPages->height() / 2)));
+    ASSERT_TRUE(frame->Rb_AllPages->isChecked());
+    ASSERT_TRUE(TypeInto(frame->Sb_FontSize->findChild<QLineEdit *>(), QStringLiteral("18"), Qt::Key_Tab));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Btn_Apply->isEnabled(); }, 60000));
+    bool asked = false;
+    QString text, title;
+    auto driver = brim::test::DriveModal<TFrm_Dialog>(asked, [&](TFrm_Dialog *ADlg) {
+        auto *box = qobject_cast<TFrm_ConfirmDlg *>(ADlg);
+        text = box ? box->Label1->text() : QStringLiteral("another dialog: ") + ADlg->metaObject()->className();
+        title = ADlg->windowTitle();
+        brim::test::ClickReachable(ADlg->ButtonYes() && ADlg->ButtonYes()->isVisible() ? ADlg->ButtonYes() : ADlg->ButtonOK());
+    });
+    ASSERT_TRUE(ClickWhenReady(frame->Btn_Apply));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !QApplication::activeModalWidget(); }, 60000));
+    EXPECT_EQ(text, QStringLiteral("These changes will apply to all pages of this project. You cannot undo this action. \r\nAre "
+                                   "you sure you want to continue?"));
+    EXPECT_EQ(title, QStringLiteral("Prompt"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W()->ProjectParams().FDefaultFontSize == 18; }, 60000))
+        << W()->ProjectParams().FDefaultFontSize;
+    EXPECT_EQ(GetAppOption()->PagePropertyData.ApplyTo, paAll);
+    EXPECT_TRUE(GetAppOption()->PagePropertyData.ApplyFontSize);
+    EXPECT_FALSE(GetAppOption()->PagePropertyData.ApplyPageColor);
+}
+
+// A language switch with a component selected gives the shown rows and
+// categories the new language's titles at once.
+TEST_F(PropertyAreaUseTest, ALanguageSwitchRetitlesTheShownRowsAndCategories)
+{
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(ClickToSelect(shape));
+    TCommonPropertyPanel *common = Window->PropPanelContainer()->CommonPropPanel();
+    TPropLayout *row = common->RowOf(QStringLiteral("Color"));
+    ASSERT_NE(row, nullptr);
+    const QString english = row->TextControl->text();
+    TVxAccordionItem *border = CommonSection(MessageStrs[msgPropGroupIdBorder]);
+    ASSERT_NE(border, nullptr);
+    const auto back = qScopeGuard([] { LanguageManager->SwitchLanguage(QStringLiteral("en-US")); });
+    ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("ja-JP")));
+    const QString japanese = TPropMap::GetItem(QStringLiteral("Color"))->Title;
+    ASSERT_NE(japanese, english);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row->TextControl->text() == japanese; }, 60000))
+        << row->TextControl->text().toStdString();
+    EXPECT_EQ(border->Title(), MessageStrs[msgPropGroupIdBorder]);
+    EXPECT_NE(border->Title(), QStringLiteral("Border"));
+    EXPECT_TRUE(IsUserClickable(row)) << WhyUnclickable(row).toStdString();
+}
+
+// The picker of the colour popup freezes the window: moving over it shows
+// the colour and place under the mouse, the information box gives way to
+// the mouse, a left click takes the colour; Escape ends picking and keeps
+// the colour.
+TEST_F(PropertyAreaUseTest, ThePickerTakesAColourFromTheWindow)
+{
+    TBrimComponent *green = Place(QStringLiteral("Shape"), QPointF(300, 60));
+    TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 260));
+    ASSERT_TRUE(green && shape);
+    ASSERT_TRUE(ClickToSelect(green));
+    ASSERT_TRUE(PickPaletteColour(qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color"))), 0xFF00FF00u));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return green->GetColor() == 0xFF00FF00u; }, 60000));
+    ASSERT_TRUE(ClickToSelect(shape));
+    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    ASSERT_NE(box, nullptr);
+    const quint32 own = shape->GetColor();
+    ASSERT_NE(own, 0xFF00FF00u);
+    const QPointF centre = green->LocalToAbsolute(QPointF(green->Width() / 2, green->Height() / 2));
+    const QPoint onGreen = View()->viewport()->mapTo(Window.get(), View()->mapFromScene(centre));
+
+    for (const bool take : {false, true}) {
+        SCOPED_TRACE(take ? "left click" : "Escape");
+        BringIntoView(box);
+        ASSERT_TRUE(ClickWhenReady(box));
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+        TPicker *picker = box->PickerButton();
+        ASSERT_TRUE(QTest::qWaitFor([picker] { return IsUserClickable(picker); }, 60000)) << WhyUnclickable(picker).toStdString();
+        ASSERT_TRUE(UserClick(picker));
+        ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->PickPanel() && picker->PickPanel()->isVisible(); }, 60000));
+        EXPECT_FALSE(box->IsPopupShown()) << "the popup closes for picking";
+        TPickPanel *panel = picker->PickPanel();
+        EXPECT_EQ(panel->geometry(), Window->rect());
+        QWidget *info = panel->InfoBox();
+        EXPECT_EQ(info->geometry(), QRect(0, 0, 208, 260));
+        // Into the box at the top-left: it moves to the bottom-right, and back.
+        ASSERT_TRUE(brim::test::UserHover(panel, QPoint(20, 20)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return info->pos() == QPoint(panel->width() - 208, panel->height() - 260); }, 60000))
+            << info->x() << "," << info->y();
+        ASSERT_TRUE(brim::test::UserHover(panel, QPoint(panel->width() - 20, panel->height() - 20)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return info->pos() == QPoint(0, 0); }, 60000)) << info->x() << "," << info->y();
+        ASSERT_TRUE(brim::test::UserHover(panel, onGreen));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ColorLabel()->text() == QStringLiteral("#00FF00"); }, 60000))
+            << panel->ColorLabel()->text().toStdString();
+        EXPECT_EQ(panel->PositionLabel()->text(), QStringLiteral("x,y=(%1,%2)").arg(onGreen.x()).arg(onGreen.y()));
+        EXPECT_EQ(panel->Magnifier()->MousePos(), onGreen);
+        if (take) {
+            ASSERT_TRUE(UserClick(panel, Qt::LeftButton, {}, onGreen));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shape->GetColor() == 0xFF00FF00u; }, 60000)) << std::hex << shape->GetColor();
+        } else {
+            QTest::keyClick(panel, Qt::Key_Escape);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([picker] { return !picker->PickPanel(); }, 60000));
+        if (!take)
+            EXPECT_EQ(shape->GetColor(), own);
+        EXPECT_EQ(box->Color(), take ? 0xFF00FF00u : own);
+    }
+}
+
+} // namespace
