@@ -614,6 +614,177 @@ TEST_F(TeamWorkTest, AGuestOpensTheTeamsProjectReadOnly)
     ASSERT_TRUE(Window->CloseProject(true));
 }
 
+// The owner manages the contributors of the open team project from the
+// project panel's Contributors button: a mistyped address is refused, a
+// typed one is added, team members are picked, one is removed and the
+// project is handed to another; the service agrees at each step.
+TEST_F(TeamWorkTest, TheOwnerManagesTheContributorsFromTheProjectPanel)
+{
+    NewTeamProject(QStringLiteral("Crew.bl"));
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    const QString typed = QStringLiteral("typed.contributor@brimlake.test");
+    const QString picked = QStringLiteral("picked.contributor@brimlake.test");
+    for (const QString &email : {typed, picked}) {
+        const QJsonObject made = AppService().Call(
+            QStringLiteral("/team/createmember"),
+            {{QStringLiteral("email"), email}, {QStringLiteral("password"), AppTestPassword()},
+             {QStringLiteral("name"), email.section(u'.', 0, 0)},
+             {QStringLiteral("role"), QString::number(UOperationTypes::RoleToNumber(erMember))}},
+            UHttpUtilsEx::Token());
+        ASSERT_EQ(made.value(QStringLiteral("code")).toInt(-1), 0) << QJsonDocument(made).toJson().toStdString();
+    }
+    // The contributors the service lists: e-mail address to its role there.
+    const auto serviceContributors = [&] {
+        QMap<QString, QString> out;
+        const QJsonObject reply = AppService().Call(QStringLiteral("/coprojectsync/contributors"),
+                                                    {{QStringLiteral("id"), syncID}}, UHttpUtilsEx::Token());
+        // The list comes at the top level or in "payload", as the service's envelope for it has it.
+        QJsonArray list = reply.value(QStringLiteral("contributors")).toArray();
+        if (list.isEmpty())
+            list = reply.value(QStringLiteral("payload")).toObject().value(QStringLiteral("contributors")).toArray();
+        for (const QJsonValue &v : list)
+            out.insert(v[QStringLiteral("email")].toString(), v[QStringLiteral("role")].toString());
+        return out;
+    };
+    QStringList teamEmails;
+    for (const QJsonValue &v : AppService().Call(QStringLiteral("/team/members"), {}, UHttpUtilsEx::Token())
+                                   .value(QStringLiteral("payload"))
+                                   .toArray())
+        teamEmails << v.toObject().value(QStringLiteral("email")).toString();
+    ASSERT_TRUE(teamEmails.contains(typed) && teamEmails.contains(picked));
+
+    const auto heading = [](int ACount) { return QStringLiteral("Crew, %1 member(s) in total.").arg(ACount); };
+    bool shown = false, picking = false;
+    std::unique_ptr<QTimer> pickDriver;
+    {
+        auto driver = DriveModal<TFrm_EnterpriseProjectContributors>(shown, [&](TFrm_EnterpriseProjectContributors *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 1; }, KWait));
+            EXPECT_EQ(dlg->Title(), QStringLiteral("Contributors"));
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), heading(1));
+            EXPECT_EQ(dlg->Btn_ChangeOwner->text(), QStringLiteral("Transfer project permission"));
+            EXPECT_EQ(dlg->Btn_Remove->text(), QStringLiteral("Delete"));
+            EXPECT_EQ(dlg->Btn_Close->text(), QStringLiteral("Close"));
+            EXPECT_EQ(dlg->Btn_Add->toolTip(), QStringLiteral("Add"));
+            EXPECT_EQ(dlg->Btn_RecentAdd->toolTip(), QStringLiteral("Add members"));
+            EXPECT_TRUE(dlg->Lab_Prompt->isVisible());
+            EXPECT_EQ(dlg->Lab_Prompt->text(), QStringLiteral("Type the user's Brimlake account (email address)"));
+            EXPECT_FALSE(dlg->Btn_Remove->isEnabled());
+            EXPECT_FALSE(dlg->Btn_ChangeOwner->isEnabled());
+
+            // A domain without a dot is refused here; the service is not asked.
+            ASSERT_TRUE(ClickReachable(dlg->Edt_UserEmail));
+            QTest::keyClicks(dlg->Edt_UserEmail, QStringLiteral("x@nodot"));
+            EXPECT_FALSE(dlg->Lab_Prompt->isVisible()) << "the prompt goes while an address is typed";
+            ClearToasts();
+            QTest::keyClick(dlg->Edt_UserEmail, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [] { return LastToast() == QStringLiteral("Please enter a correct email account."); }, KWait))
+                << LastToast().toStdString();
+            EXPECT_EQ(dlg->Lst_Members->count(), 1);
+            EXPECT_EQ(serviceContributors().size(), 1);
+
+            // A typed address: added, and the whole list comes again.
+            QTest::keyClick(dlg->Edt_UserEmail, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dlg->Edt_UserEmail, QStringLiteral("  ") + typed);
+            QTest::keyClick(dlg->Edt_UserEmail, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 2; }, KWait));
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), heading(2));
+            EXPECT_TRUE(dlg->Edt_UserEmail->text().isEmpty());
+            EXPECT_TRUE(dlg->Lab_Prompt->isVisible());
+            EXPECT_TRUE(serviceContributors().contains(typed));
+
+            // The picker offers the team's members who are not contributors yet.
+            pickDriver = DriveModal<TFrm_EnterpriseSelectMemberDlg>(picking, [&](TFrm_EnterpriseSelectMemberDlg *p) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !p->IsLoading(); }, KWait));
+                EXPECT_EQ(p->Title(), QStringLiteral("Add members"));
+                EXPECT_EQ(p->Btn_OK->text(), QStringLiteral("OK"));
+                EXPECT_EQ(p->Btn_Cancel->text(), QStringLiteral("Cancel"));
+                EXPECT_FALSE(p->Btn_OK->isEnabled());
+                QStringList offered;
+                int at = -1;
+                for (int i = 0; i < p->Lst_Members->count(); ++i) {
+                    offered << static_cast<TMemberListBoxItem *>(p->Lst_Members->item(i))->MemberInfo().FEmail;
+                    if (offered.last() == picked)
+                        at = i;
+                }
+                QStringList expected = teamEmails;
+                expected.removeAll(AppTestEmail());
+                expected.removeAll(typed);
+                EXPECT_EQ(offered, expected);
+                ASSERT_GE(at, 0);
+                brim::test::UserClick(p->Lst_Members->viewport(), Qt::LeftButton, {},
+                                      p->Lst_Members->visualItemRect(p->Lst_Members->item(at)).center());
+                ASSERT_TRUE(ClickReachable(p->Btn_OK));
+            });
+            ClearToasts();
+            ASSERT_TRUE(ClickReachable(dlg->Btn_RecentAdd));
+            ASSERT_TRUE(picking);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 3; }, KWait));
+            EXPECT_TRUE(QTest::qWaitFor([] { return LastToast() == QStringLiteral("Added successfully."); }, KWait))
+                << LastToast().toStdString();
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), heading(3));
+            EXPECT_TRUE(serviceContributors().contains(picked));
+
+            const auto rowOf = [&](const QString &AEmail) {
+                for (int i = 0; i < dlg->Lst_Members->count(); ++i)
+                    if (dlg->Row(i) && dlg->Row(i)->MemberInfo().FEmail == AEmail)
+                        return i;
+                return -1;
+            };
+            const auto tick = [&](const QString &AEmail) {
+                const int i = rowOf(AEmail);
+                ASSERT_GE(i, 0) << AEmail.toStdString();
+                brim::test::UserClick(dlg->Lst_Members->viewport(), Qt::LeftButton, {},
+                                      dlg->Lst_Members->visualItemRect(dlg->Lst_Members->item(i)).center());
+            };
+            // The owner's row, alone or with another, allows neither action.
+            tick(AppTestEmail());
+            EXPECT_FALSE(dlg->Btn_Remove->isEnabled());
+            EXPECT_FALSE(dlg->Btn_ChangeOwner->isEnabled());
+            tick(picked);
+            EXPECT_FALSE(dlg->Btn_Remove->isEnabled());
+            EXPECT_FALSE(dlg->Btn_ChangeOwner->isEnabled());
+            tick(AppTestEmail());
+            // Two others: removal only.
+            tick(typed);
+            EXPECT_TRUE(dlg->Btn_Remove->isEnabled());
+            EXPECT_FALSE(dlg->Btn_ChangeOwner->isEnabled());
+            tick(typed);
+            EXPECT_TRUE(dlg->Btn_ChangeOwner->isEnabled());
+            ClearToasts();
+            ASSERT_TRUE(ClickReachable(dlg->Btn_Remove));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 2; }, KWait));
+            EXPECT_TRUE(QTest::qWaitFor([] { return LastToast() == QStringLiteral("Deleted successfully."); }, KWait))
+                << LastToast().toStdString();
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), heading(2));
+            EXPECT_EQ(rowOf(picked), -1);
+            EXPECT_FALSE(serviceContributors().contains(picked));
+
+            // The project goes to the typed contributor; the team's owner keeps the input row.
+            tick(typed);
+            ASSERT_TRUE(IsReachable(dlg->Btn_ChangeOwner));
+            ClearToasts();
+            ASSERT_TRUE(ClickReachable(dlg->Btn_ChangeOwner));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return LastToast() == QStringLiteral("Project permission has been transferred successfully."); },
+                KWait))
+                << LastToast().toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy(); }, KWait));
+            ASSERT_GE(rowOf(typed), 0);
+            EXPECT_TRUE(dlg->Row(rowOf(typed))->MemberInfo().FIsProjectOwner);
+            EXPECT_FALSE(dlg->Row(rowOf(AppTestEmail()))->MemberInfo().FIsProjectOwner);
+            EXPECT_TRUE(dlg->Lay_Input->isVisible());
+            EXPECT_EQ(serviceContributors().value(typed), QStringLiteral("owner"));
+            ClickReachable(dlg->Btn_Close);
+        });
+        ASSERT_TRUE(ClickReachable(ProjectPanel()->Btn_Contributors));
+    }
+    ASSERT_TRUE(shown);
+    Window->CloseProject(false);
+}
+
 // A user in no team, signed in with an account of their own.
 class TeamJoinTest : public TeamWindowFixture
 {
