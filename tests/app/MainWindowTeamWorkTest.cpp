@@ -42,6 +42,7 @@
 #include "team/members/UEnterpriseMemberDialogs.h"
 #include "team/members/UEnterpriseMemberManager.h"
 #include "team/members/UEnterpriseProjectContributors.h"
+#include "team/members/UMemberItemDelegate.h"
 #include "team/sync/FormEnterpriseSyncDlg.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
 #include "dialogs/FormConfirmDlg.h"
@@ -1030,6 +1031,69 @@ TEST_F(TeamJoinedMemberTest, AGuestOpensTheProjectItTakesPartInFromTheListReadOn
     EXPECT_EQ(Tree()->GetProjectStatus(), TProjectStatus::psReadonly);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ProjectPanel()->Btn_NewPage->isEnabled(); }, KWait))
         << "the panel's New page button is off";
+    Window->CloseProject(false);
+}
+
+// A plain member of the team who contributes to the owner's project opens
+// its contributors from the project panel: the list only, without the
+// address row, the action buttons or tick boxes.
+TEST_F(TeamJoinedMemberTest, AContributorWithoutRightsOnlyReadsTheContributors)
+{
+    const QString member = QStringLiteral("reading.member@brimlake.test");
+    const QString password = QStringLiteral("member-secret-2");
+    ASSERT_TRUE(AppService().RegisterAccount(member, password));
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(),
+                                      {AppService().LoginToken(member, password)}));
+    EnsureSignedOut();
+    ASSERT_TRUE(EnsureSignedIn());
+    ShowWindow(1400, 900);
+    NewTeamProject(QStringLiteral("Read.bl"));
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    ASSERT_EQ(AppService()
+                  .Call(QStringLiteral("/coprojectsync/addcontributor"),
+                        {{QStringLiteral("id"), syncID}, {QStringLiteral("email"), member}}, UHttpUtilsEx::Token())
+                  .value(QStringLiteral("code"))
+                  .toInt(-1),
+              0);
+    Window->CloseProject(false);
+
+    ASSERT_TRUE(SignInAs(member, password));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TAccessManager::I().UserRole() == erMember; }, KWait));
+    WithProjectList([&](TFormTeamProjectList *list) {
+        int at = -1;
+        for (int i = 0; i < list->Lst_Project->count(); ++i)
+            if (list->Row(i) && list->Row(i)->ProjectInfo()->ID() == syncID)
+                at = i;
+        ASSERT_GE(at, 0) << "the member's list holds the project";
+        const QPoint p = list->Lst_Project->visualItemRect(list->Row(at)).topLeft() + QPoint(40, 20);
+        brim::test::UserClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+        brim::test::UserDClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, KWait));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SyncID() == syncID && Tree(); }, KWait));
+    bool shown = false;
+    {
+        auto driver = DriveModal<TFrm_EnterpriseProjectContributors>(shown, [&](TFrm_EnterpriseProjectContributors *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 2; }, KWait));
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), QStringLiteral("Read, 2 member(s) in total."));
+            EXPECT_FALSE(dlg->Lay_Input->isVisible());
+            EXPECT_FALSE(dlg->Lay_Action->isVisible());
+            EXPECT_FALSE(dlg->Edt_UserEmail->isVisible());
+            for (int i = 0; i < dlg->Lst_Members->count(); ++i)
+                EXPECT_EQ(dlg->Row(i)->data(TMemberItemDelegate::KStyleLookupRole).toString(),
+                          QStringLiteral("listboxitementerprisemember"))
+                    << "row " << i << " has no tick box";
+            // A click on a row ticks nothing.
+            brim::test::UserClick(dlg->Lst_Members->viewport(), Qt::LeftButton, {},
+                                  dlg->Lst_Members->visualItemRect(dlg->Lst_Members->item(1)).center());
+            EXPECT_NE(dlg->Row(1)->checkState(), Qt::Checked);
+            EXPECT_TRUE(ClickReachable(dlg->Btn_Close));
+        });
+        ASSERT_TRUE(ClickReachable(ProjectPanel()->Btn_Contributors)) << "the panel's Contributors button is there";
+    }
+    ASSERT_TRUE(shown);
     Window->CloseProject(false);
 }
 
