@@ -686,6 +686,23 @@ TEST_F(TeamWorkTest, TheOwnerManagesTheContributorsFromTheProjectPanel)
             EXPECT_EQ(dlg->Lst_Members->count(), 1);
             EXPECT_EQ(serviceContributors().size(), 1);
 
+            // An address the service refuses: its reason as a toast, the list as it was.
+            const QString nobody = QStringLiteral("nobody.here@brimlake.test");
+            const QString why = AppService()
+                                    .Call(QStringLiteral("/coprojectsync/addcontributor"),
+                                          {{QStringLiteral("id"), syncID}, {QStringLiteral("email"), nobody}},
+                                          UHttpUtilsEx::Token())
+                                    .value(QStringLiteral("message"))
+                                    .toString();
+            ASSERT_FALSE(why.isEmpty()) << "the service refuses an unknown address";
+            QTest::keyClick(dlg->Edt_UserEmail, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dlg->Edt_UserEmail, nobody);
+            ClearToasts();
+            QTest::keyClick(dlg->Edt_UserEmail, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && LastToast() == why; }, KWait))
+                << LastToast().toStdString();
+            EXPECT_EQ(dlg->Lst_Members->count(), 1);
+
             // A typed address: added, and the whole list comes again.
             QTest::keyClick(dlg->Edt_UserEmail, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(dlg->Edt_UserEmail, QStringLiteral("  ") + typed);
