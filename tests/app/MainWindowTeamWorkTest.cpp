@@ -34,6 +34,7 @@
 #include "pcommon/pages/UProjectTeamLocks.h"
 #include "resources/UGlobalTypes.h"
 #include "resources/UHttpUtilsEx.h"
+#include "team/FormSendReview.h"
 #include "team/FormTeamProjectList.h"
 #include "team/access/UOperationTypes.h"
 #include "team/UEnterpriseFileManager.h"
@@ -64,6 +65,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
@@ -1112,6 +1114,90 @@ TEST_F(TeamJoinedMemberTest, AContributorWithoutRightsOnlyReadsTheContributors)
     }
     ASSERT_TRUE(shown);
     Window->CloseProject(false);
+}
+
+// The owner publishes a team project from the team project list and sends
+// its contributors a review notice: the message names the project, its
+// share address and password, the contributors are proposed, lines that are
+// no address are dropped, and "Sent successfully" closes the dialog.
+TEST_F(TeamJoinedMemberTest, TheOwnerPublishesFromTheListAndNotifiesTheContributors)
+{
+    const QString member = QStringLiteral("review.member@brimlake.test");
+    const QString password = QStringLiteral("member-secret-3");
+    ASSERT_TRUE(AppService().RegisterAccount(member, password));
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(),
+                                      {AppService().LoginToken(member, password)}));
+    EnsureSignedOut();
+    ASSERT_TRUE(EnsureSignedIn());
+    ShowWindow(1400, 900);
+    NewTeamProject(QStringLiteral("Review.bl"));
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    ASSERT_EQ(AppService()
+                  .Call(QStringLiteral("/coprojectsync/addcontributor"),
+                        {{QStringLiteral("id"), syncID}, {QStringLiteral("email"), member}}, UHttpUtilsEx::Token())
+                  .value(QStringLiteral("code"))
+                  .toInt(-1),
+              0);
+    Window->CloseProject(false);
+
+    bool reviewed = false, told = false;
+    QString toldText;
+    std::unique_ptr<QTimer> reviewDriver, alertDriver;
+    WithProjectList([&](TFormTeamProjectList *list) {
+        int at = -1;
+        for (int i = 0; i < list->Lst_Project->count(); ++i)
+            if (list->Row(i) && list->Row(i)->ProjectInfo()->ID() == syncID)
+                at = i;
+        ASSERT_GE(at, 0);
+        QListWidget *rows = list->Lst_Project;
+        const auto part = [&](const char *AName) {
+            const QRect rect = rows->visualItemRect(list->Row(at));
+            for (const auto &p : list->Row(at)->ItemRender()->Parts(rect))
+                if (p.Name == QLatin1String(AName) && p.Enabled)
+                    return p.Rect;
+            return QRect();
+        };
+        brim::test::UserClick(rows->viewport(), Qt::LeftButton, {},
+                              rows->visualItemRect(list->Row(at)).topLeft() + QPoint(40, 20));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->SelectedRow() == list->Row(at); }, KWait));
+        EXPECT_TRUE(part("Btn_Review").isEmpty()) << "no review before the project is published";
+        ASSERT_FALSE(part("Btn_Publish").isEmpty());
+        brim::test::UserClick(rows->viewport(), Qt::LeftButton, {}, part("Btn_Publish").center());
+        TProjectInfo *project = list->Row(at)->ProjectInfo();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return project->IsPublished() && !project->ShareURL().isEmpty(); }, KWait));
+        const QString title = project->Title(), address = project->ShareURL(), pw = project->Password();
+        ASSERT_FALSE(part("Btn_Review").isEmpty());
+
+        reviewDriver = DriveModal<TFormSendReview>(reviewed, [&](TFormSendReview *dlg) {
+            EXPECT_EQ(dlg->Title(), QStringLiteral("Notify"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->Memo_Email->toPlainText().isEmpty(); }, KWait));
+            QString expected = QStringLiteral("The prototype \"%1\" has been updated. Please review.\n\nView address: %2")
+                                   .arg(title, address);
+            if (!pw.isEmpty())
+                expected += QStringLiteral("\nView password: ") + pw;
+            EXPECT_EQ(dlg->Memo_Msg->toPlainText(), expected);
+            const QStringList proposed = dlg->Memo_Email->toPlainText().split(u'\n');
+            EXPECT_TRUE(proposed.contains(member) && proposed.contains(AppTestEmail()))
+                << dlg->Memo_Email->toPlainText().toStdString();
+            EXPECT_TRUE(dlg->Memo_Email->hasFocus());
+            QTest::keyClick(dlg->Memo_Email, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(dlg->Memo_Email, Qt::Key_Return);
+            QTest::keyClicks(dlg->Memo_Email, QStringLiteral("no address"));
+            EXPECT_TRUE(dlg->isVisible()) << "Enter in the addresses sends nothing";
+            alertDriver = DriveModal<TFrm_ConfirmDlg>(told, [&](TFrm_ConfirmDlg *box) {
+                toldText = box->Label1->text();
+                ClickReachable(box->ButtonOK());
+            });
+            ASSERT_TRUE(ClickReachable(dlg->Btn_Send));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return told && !dlg->isVisible(); }, KWait));
+            EXPECT_EQ(dlg->result(), int(mrOk));
+        });
+        brim::test::UserClick(rows->viewport(), Qt::LeftButton, {}, part("Btn_Review").center());
+        ASSERT_TRUE(reviewed);
+    });
+    EXPECT_EQ(toldText, QStringLiteral("Sent successfully"));
 }
 
 // ---------------------------------------------------------------- two members
