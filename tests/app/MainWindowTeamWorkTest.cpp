@@ -1200,6 +1200,56 @@ TEST_F(TeamJoinedMemberTest, TheOwnerPublishesFromTheListAndNotifiesTheContribut
     EXPECT_EQ(toldText, QStringLiteral("Sent successfully"));
 }
 
+// A title with "_" survives the team file's name: "{-}{-}{-}" stands in
+// for it, before the first upload (no sync ID) and after it, and the team
+// project list and the contributors window call the project as it was named.
+TEST_F(TeamJoinedMemberTest, AnUnderscoreInTheTitleSurvivesTheTeamFileName)
+{
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(), {}));
+    EnsureSignedOut();
+    ASSERT_TRUE(EnsureSignedIn());
+    ShowWindow(1400, 900);
+    NewTeamProject(QStringLiteral("road_map.bl"));
+    // The file is written once the project has been saved.
+    QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(Window->ProjectManager()->FileName()).isFile(); }, KWait));
+    const QString before = QFileInfo(Window->ProjectManager()->FileName()).fileName();
+    const QStringList parts = QFileInfo(before).completeBaseName().split(u'_');
+    ASSERT_EQ(parts.size(), 3) << before.toStdString();
+    EXPECT_EQ(parts[0], QStringLiteral("road{-}{-}{-}map"));
+    EXPECT_FALSE(parts[1].isEmpty());
+    EXPECT_TRUE(parts[2].isEmpty()) << "no sync ID before the first upload";
+    EXPECT_EQ(QFileInfo(before).suffix(), QStringLiteral("blt"));
+
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    const QString after = Window->ProjectManager()->FileName();
+    EXPECT_EQ(QFileInfo(after).fileName(), QStringLiteral("road{-}{-}{-}map_%1_%2.blt").arg(parts[1], syncID));
+    EXPECT_TRUE(QFileInfo(after).isFile());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(after).dir().filePath(before))) << "the file before the upload is gone";
+
+    bool shown = false;
+    {
+        auto driver = DriveModal<TFrm_EnterpriseProjectContributors>(shown, [&](TFrm_EnterpriseProjectContributors *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 1; }, KWait));
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), QStringLiteral("road_map, 1 member(s) in total."));
+            ClickReachable(dlg->Btn_Close);
+        });
+        ASSERT_TRUE(ClickReachable(ProjectPanel()->Btn_Contributors));
+    }
+    ASSERT_TRUE(shown);
+    Window->CloseProject(false);
+    WithProjectList([&](TFormTeamProjectList *list) {
+        int at = -1;
+        for (int i = 0; i < list->Lst_Project->count(); ++i)
+            if (list->Row(i) && list->Row(i)->ProjectInfo()->ID() == syncID)
+                at = i;
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(list->Row(at)->ItemRender()->PartText(QStringLiteral("Lab_Name")), QStringLiteral("road_map"));
+    });
+}
+
 // ---------------------------------------------------------------- two members
 
 // The notes two programs leave each other in a shared folder: a step's name
