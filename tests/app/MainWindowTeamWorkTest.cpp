@@ -7,6 +7,7 @@
 #include "AppSignIn.h"
 #include "MainWindowFixture.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "support/UserInput.h"
 #include "ModalDriver.h"
@@ -38,6 +39,7 @@
 #include "team/FormTeamProjectList.h"
 #include "team/access/UOperationTypes.h"
 #include "team/UEnterpriseFileManager.h"
+#include "team/projects/UEnterpriseSyncManager.h"
 #include "team/UTeamProjectServiceRequests.h"
 #include "team/data/UEnterpriseUtils.h"
 #include "team/members/UEnterpriseMemberDialogs.h"
@@ -45,6 +47,8 @@
 #include "team/members/UEnterpriseProjectContributors.h"
 #include "team/members/UMemberItemDelegate.h"
 #include "team/sync/FormEnterpriseSyncDlg.h"
+#include "team/sync/FormTeamProjectRevision.h"
+#include "team/sync/FrameRevisionItemRender.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
 #include "dialogs/FormConfirmDlg.h"
 #include "dialogs/FormMemStrInput.h"
@@ -802,6 +806,99 @@ TEST_F(TeamWorkTest, TheOwnerManagesTheContributorsFromTheProjectPanel)
         ASSERT_TRUE(ClickReachable(ProjectPanel()->Btn_Contributors));
     }
     ASSERT_TRUE(shown);
+    Window->CloseProject(false);
+}
+
+// The revisions of an uploaded team project, opened from the sync menu:
+// numbered from the newest down to 1, a comment typed over two lines shown
+// on one, and the chosen row's buttons.
+TEST_F(TeamWorkTest, TheRevisionsWindowNumbersTheUploadsAndShowsACommentOnOneLine)
+{
+    NewTeamProject(QStringLiteral("Log.bl"));
+    SyncFromToolbar();
+    ASSERT_FALSE(SyncID().isEmpty());
+    ASSERT_NE(NewPageFromPanel(), nullptr);
+    // The second upload carries a comment typed over two lines.
+    bool synced = false;
+    {
+        auto driver = DriveModal<TFrm_EnterpriseSyncDlg>(synced, [&](TFrm_EnterpriseSyncDlg *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return IsReachable(dlg->Memo_Comments); }, KWait));
+            ASSERT_TRUE(ClickReachable(dlg->Memo_Comments));
+            QTest::keyClicks(dlg->Memo_Comments, QStringLiteral("Cart"));
+            QTest::keyClick(dlg->Memo_Comments, Qt::Key_Return);
+            QTest::keyClicks(dlg->Memo_Comments, QStringLiteral("and checkout"));
+            ASSERT_TRUE(ClickReachable(dlg->Btn_Sync));
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window->ProjectManager()->SyncOperationState() == psoNone; }, KWait));
+        ASSERT_TRUE(ClickReachable(Window->Control(QStringLiteral("Btn_SyncProject"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return synced && Window->ProjectManager()->SyncOperationState() == psoNone; },
+                                    KWait));
+    }
+    const QJsonObject reply = AppService().Call(QStringLiteral("/coprojectsync/revisions"),
+                                                {{QStringLiteral("ID"), SyncID()}}, UHttpUtilsEx::Token());
+    const int count = int(reply.value(QStringLiteral("payload")).toArray().size());
+    ASSERT_GE(count, 2) << QJsonDocument(reply).toJson().toStdString();
+
+    // The program registers the window at start.
+    TFormTeamProjectRevisions::RegisterWindow();
+    const auto unregister = qScopeGuard([] { TSyncManager::RegisterRevisionsWindow(nullptr); });
+    bool listed = false;
+    {
+        auto driver = DriveModal<TFormTeamProjectRevisions>(listed, [&](TFormTeamProjectRevisions *w) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->RowCount() == count; }, KWait));
+            EXPECT_EQ(w->Title(), QStringLiteral("Revision history"));
+            EXPECT_EQ(w->Lab_Version->text(), QStringLiteral("Revision"));
+            EXPECT_EQ(w->Lab_Date->text(), QStringLiteral("Date"));
+            EXPECT_EQ(w->Lab_Owner->text(), QStringLiteral("Creator"));
+            EXPECT_EQ(w->Lab_Comment->text(), QStringLiteral("Comments"));
+            EXPECT_EQ(w->Btn_Cancel->text(), QStringLiteral("Cancel"));
+            QStringList numbers, expected;
+            for (int i = 0; i < count; ++i) {
+                numbers << w->Row(i)->VersionText();
+                expected << QString::number(count - i);
+            }
+            EXPECT_EQ(numbers, expected);
+            int typed = -1;
+            for (int i = 0; i < count; ++i)
+                if (w->Row(i)->HistoryVersion().Comments.contains(QStringLiteral("Cart")))
+                    typed = i;
+            ASSERT_GE(typed, 0) << "the typed comment reached the service";
+            EXPECT_EQ(w->Row(typed)->CommentText(), QStringLiteral("Cartand checkout"));
+            // Choosing a row shows its buttons, and only its.
+            QWidget *viewport = w->Lst_Version->viewport();
+            const QRect row = w->Lst_Version->visualItemRect(w->Row(typed));
+            brim::test::UserClick(viewport, Qt::LeftButton, {}, row.topLeft() + QPoint(20, row.height() / 2));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->Row(typed)->IsDownloadVisible(); }, KWait));
+            for (int i = 0; i < count; ++i)
+                if (i != typed)
+                    EXPECT_FALSE(w->Row(i)->IsDownloadVisible()) << "row " << i;
+            const QString preview = w->Row(typed)->HistoryVersion().PreviewURL;
+            EXPECT_EQ(w->Row(typed)->IsCopyVisible(), preview != QLatin1String("-"));
+            if (w->Row(typed)->IsCopyVisible()) {
+                // An empty address copies nothing; any other goes to the clipboard.
+                QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+                QString toast;
+                w->ShowToast = [&toast](const QString &AText) { toast = AText; };
+                const QRect copy = TFrameHistoryItemRender::ElementRect(*w->Row(typed), QStringLiteral("Btn_Copy"), row);
+                ASSERT_FALSE(copy.isEmpty());
+                brim::test::UserClick(viewport, Qt::LeftButton, {}, copy.center());
+                EXPECT_EQ(QGuiApplication::clipboard()->text(), preview.isEmpty() ? QStringLiteral("before") : preview);
+                EXPECT_EQ(toast, preview.isEmpty() ? QString() : QStringLiteral("Copied to clipboard."));
+            }
+            ClickReachable(w->Btn_Cancel);
+        });
+        QWidget *syncMenuButton = Window->Control(QStringLiteral("Btn_SyncMenu"));
+        ASSERT_TRUE(ClickReachable(syncMenuButton));
+        QMenu *menu = Window->Menu(QStringLiteral("Pop_ProjectSync"));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, KWait));
+        QAction *entry = Window->MenuEntry(QStringLiteral("Mu_ProjectRevision"));
+        ASSERT_TRUE(entry && entry->isEnabled());
+        const QRect r = menu->actionGeometry(entry);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseMove(menu, r.center());
+        brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
+    }
+    ASSERT_TRUE(listed);
     Window->CloseProject(false);
 }
 
