@@ -16,6 +16,7 @@
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UAccessManager.h"
 #include "resources/UHttpUtilsEx.h"
+#include "team/access/UOperationTypes.h"
 #include "team/members/UEnterpriseGroup.h"
 #include "team/members/UEnterpriseMemberDialogs.h"
 #include "team/members/UEnterpriseMemberManager.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -292,6 +294,67 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerAddsAndDeletesAGroupFromMyTeam)
     brim::test::UserClick(myTeam, Qt::LeftButton);
     ASSERT_TRUE(managed);
     EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+// An administrator of the team opens "My team": a guest's row offers
+// "Member" and "Guest" with "Guest" chosen; the owner's and another
+// administrator's rows offer no role box.
+TEST_F(MainWindowTeamMembersTest, AnAdministratorGetsRoleBoxesOnlyOnMembersAndGuests)
+{
+    AppService().Admin({QStringLiteral("teams"), QStringLiteral("create"), QStringLiteral("Main Team"),
+                        QStringLiteral("--owner"), AppTestEmail()});
+    const QString admin = QStringLiteral("second.admin@brimlake.test"), other = QStringLiteral("third.admin@brimlake.test"),
+                  guest = QStringLiteral("plain.guest@brimlake.test");
+    const QString password = QStringLiteral("admin-secret-1");
+    for (const auto &[email, role] : {std::pair{admin, erAdmin}, std::pair{other, erAdmin}, std::pair{guest, erGuest}}) {
+        const QJsonObject made = AppService().Call(
+            QStringLiteral("/team/createmember"),
+            {{QStringLiteral("email"), email}, {QStringLiteral("password"), password},
+             {QStringLiteral("name"), email.section(u'.', 0, 0)},
+             {QStringLiteral("role"), QString::number(UOperationTypes::RoleToNumber(role))}},
+            UHttpUtilsEx::Token());
+        ASSERT_EQ(made.value(QStringLiteral("code")).toInt(-1), 0) << email.toStdString();
+    }
+    ASSERT_TRUE(SignInAs(admin, password));
+    auto back = qScopeGuard([] { SignInAs(AppTestEmail(), AppTestPassword()); });
+    ShowWindow();
+    QAbstractButton *myTeam = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
+    bool managed = false;
+    auto manage = DriveDialog<TFrm_EnterpriseMemberManager>(managed, [&](TFrm_EnterpriseMemberManager *m) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lst_Members->count() >= 4 && !m->ProgressVisible(); }, 60000));
+        EXPECT_EQ(TAccessManager::I().UserRole(), erAdmin);
+        const auto rowOf = [m](const QString &AEmail) {
+            for (int i = 0; i < m->Lst_Members->count(); ++i)
+                if (m->Row(i)->MemberInfo().FEmail == AEmail)
+                    return i;
+            return -1;
+        };
+        const auto choose = [m](int ARow) {
+            brim::test::UserClick(m->Lst_Members->viewport(), Qt::LeftButton, {},
+                                  m->Lst_Members->visualItemRect(m->Lst_Members->item(ARow)).center());
+        };
+        const int g = rowOf(guest);
+        ASSERT_GE(g, 0);
+        choose(g);
+        QComboBox *role = m->RowWidget(g)->ComboRole;
+        ASSERT_TRUE(role->isVisible()) << "a guest's row has a role box";
+        QStringList items;
+        for (int i = 0; i < role->count(); ++i)
+            items << role->itemText(i);
+        EXPECT_EQ(items, (QStringList{"Member", "Guest"}));
+        EXPECT_EQ(role->currentText(), QStringLiteral("Guest"));
+        for (const QString &email : {AppTestEmail(), other}) {
+            const int r = rowOf(email);
+            ASSERT_GE(r, 0) << email.toStdString();
+            choose(r);
+            EXPECT_FALSE(m->RowWidget(r)->ComboRole->isVisible()) << email.toStdString() << " has no role box";
+        }
+        EXPECT_FALSE(m->Lab_EditCompanyInfo->isVisible()) << "the company is the owner's";
+        brim::test::UserClick(m->Btn_Close, Qt::LeftButton);
+    });
+    brim::test::UserClick(myTeam, Qt::LeftButton);
+    ASSERT_TRUE(managed);
 }
 
 } // namespace
