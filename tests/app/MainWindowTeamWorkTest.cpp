@@ -1201,10 +1201,11 @@ TEST_F(TeamJoinedMemberTest, AContributorWithoutRightsOnlyReadsTheContributors)
                 EXPECT_EQ(dlg->Row(i)->data(TMemberItemDelegate::KStyleLookupRole).toString(),
                           QStringLiteral("listboxitementerprisemember"))
                     << "row " << i << " has no tick box";
-            // A click on a row ticks nothing.
+            // A click on a row brings no action.
             brim::test::UserClick(dlg->Lst_Members->viewport(), Qt::LeftButton, {},
                                   dlg->Lst_Members->visualItemRect(dlg->Lst_Members->item(1)).center());
-            EXPECT_NE(dlg->Row(1)->checkState(), Qt::Checked);
+            EXPECT_FALSE(dlg->Lay_Action->isVisible());
+            EXPECT_FALSE(dlg->Btn_Remove->isVisible() || dlg->Btn_ChangeOwner->isVisible());
             EXPECT_TRUE(ClickReachable(dlg->Btn_Close));
         });
         ASSERT_TRUE(ClickReachable(ProjectPanel()->Btn_Contributors)) << "the panel's Contributors button is there";
