@@ -16,6 +16,8 @@
 #include "options/UBrimLakeOptions.h"
 #include "pcommon/access/UAccessManager.h"
 #include "resources/UHttpUtilsEx.h"
+#include "team/access/UOperationTypes.h"
+#include "team/members/UEnterpriseGroup.h"
 #include "team/members/UEnterpriseMemberDialogs.h"
 #include "team/members/UEnterpriseMemberManager.h"
 #include "team/members/UEnterpriseMemberModel.h"
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -206,6 +209,157 @@ TEST_F(MainWindowTeamMembersTest, TheOwnerInvitesAMemberAndMakesItAGuest)
     const QJsonObject info =
         AppService().Call(QStringLiteral("/user/userinfo"), {}, UHttpUtilsEx::Token()).value(QStringLiteral("payload")).toObject();
     EXPECT_EQ(info[QStringLiteral("team")][QStringLiteral("name")].toString(), QStringLiteral("Main Team Ltd"));
+}
+
+// The owner keeps the team's groups from "My team": the group manager takes
+// at most 20 characters, adds a group last once the service has it, and
+// deletes the chosen group; the member window's group filter follows.
+TEST_F(MainWindowTeamMembersTest, TheOwnerAddsAndDeletesAGroupFromMyTeam)
+{
+    // The tester may own the team of an earlier case already (one team per account).
+    AppService().Admin({QStringLiteral("teams"), QStringLiteral("create"), QStringLiteral("Main Team"),
+                        QStringLiteral("--owner"), AppTestEmail()});
+    ShowWindow();
+    const auto serviceGroups = [] {
+        QStringList names;
+        for (const QJsonValue &v : AppService()
+                                       .Call(QStringLiteral("/group/getgroups"), {}, UHttpUtilsEx::Token())
+                                       .value(QStringLiteral("payload"))
+                                       .toArray())
+            names << v[QStringLiteral("name")].toString();
+        return names;
+    };
+    const QStringList before = serviceGroups();
+    QAbstractButton *myTeam = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
+    bool managed = false, grouped = false;
+    std::unique_ptr<QTimer> groups;
+    auto manage = DriveDialog<TFrm_EnterpriseMemberManager>(managed, [&](TFrm_EnterpriseMemberManager *m) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lst_Members->count() >= 1 && !m->ProgressVisible(); }, 60000));
+        ASSERT_EQ(TAccessManager::I().UserRole(), erOwner);
+        const auto filterNames = [m] {
+            QStringList names;
+            for (int i = 1; i < m->Cmb_Group->count(); ++i)
+                names << m->Cmb_Group->itemText(i);
+            return names;
+        };
+        EXPECT_EQ(filterNames(), before);
+        EXPECT_EQ(m->Lab_GroupManager->text(), QStringLiteral("Group management"));
+        groups = DriveDialog<TFrm_EnterpriseGroupInfoDlg>(grouped, [&](TFrm_EnterpriseGroupInfoDlg *d) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !d->IsBusy(); }, 60000));
+            EXPECT_EQ(d->Title(), QStringLiteral("Group management"));
+            EXPECT_EQ(d->Lab_Add->text(), QStringLiteral("Add groups"));
+            EXPECT_EQ(d->Btn_Remove->text(), QStringLiteral("Delete"));
+            EXPECT_EQ(d->Btn_Close->text(), QStringLiteral("Close"));
+            const auto names = [d] {
+                QStringList list;
+                for (int i = 0; i < d->Lst_Members->count(); ++i)
+                    list << d->Lst_Members->item(i)->text();
+                return list;
+            };
+            EXPECT_EQ(names(), before);
+            EXPECT_FALSE(d->Btn_Add->isEnabled());
+            EXPECT_FALSE(d->Btn_Remove->isEnabled());
+            // The name box takes 20 characters; Enter adds the group.
+            ASSERT_TRUE(ClickReachable(d->Edt_Add));
+            QTest::keyClicks(d->Edt_Add, QStringLiteral("Research and Develop-ment"));
+            EXPECT_EQ(d->Edt_Add->text(), QStringLiteral("Research and Develop"));
+            ASSERT_TRUE(d->Btn_Add->isEnabled());
+            QTest::keyClick(d->Edt_Add, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !d->IsBusy() && names().size() == before.size() + 1; }, 60000));
+            EXPECT_EQ(names().last(), QStringLiteral("Research and Develop")) << "the new group comes last";
+            EXPECT_TRUE(d->Edt_Add->text().isEmpty());
+            EXPECT_TRUE(serviceGroups().contains(QStringLiteral("Research and Develop")));
+            // Deleting the chosen group: no question, the toast, and no row chosen after.
+            const int last = d->Lst_Members->count() - 1;
+            brim::test::UserClick(d->Lst_Members->viewport(), Qt::LeftButton, {},
+                                  d->Lst_Members->visualItemRect(d->Lst_Members->item(last)).center());
+            ASSERT_TRUE(IsReachable(d->Btn_Remove));
+            ClearLastMemberToast();
+            ASSERT_TRUE(ClickReachable(d->Btn_Remove));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !d->IsBusy() && names().size() == before.size(); }, 60000));
+            EXPECT_EQ(LastMemberToast(), QStringLiteral("Deleted successfully."));
+            EXPECT_EQ(names(), before);
+            EXPECT_TRUE(d->Lst_Members->selectedItems().isEmpty());
+            EXPECT_FALSE(d->Btn_Remove->isEnabled());
+            EXPECT_EQ(serviceGroups(), before);
+            // One more, kept: the member window's filter offers it after Close.
+            QTest::keyClicks(d->Edt_Add, QStringLiteral("Sales"));
+            ASSERT_TRUE(ClickReachable(d->Btn_Add));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !d->IsBusy() && names().size() == before.size() + 1; }, 60000));
+            ASSERT_TRUE(ClickReachable(d->Btn_Close));
+        });
+        brim::test::UserClick(m->Lab_GroupManager, Qt::LeftButton);
+        ASSERT_TRUE(grouped);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m->ProgressVisible() && filterNames() == before + QStringList{"Sales"}; },
+                                    60000))
+            << filterNames().join(u',').toStdString();
+        brim::test::UserClick(m->Btn_Close, Qt::LeftButton);
+    });
+    brim::test::UserClick(myTeam, Qt::LeftButton);
+    ASSERT_TRUE(managed);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+// An administrator of the team opens "My team": a guest's row offers
+// "Member" and "Guest" with "Guest" chosen; the owner's and another
+// administrator's rows offer no role box.
+TEST_F(MainWindowTeamMembersTest, AnAdministratorGetsRoleBoxesOnlyOnMembersAndGuests)
+{
+    AppService().Admin({QStringLiteral("teams"), QStringLiteral("create"), QStringLiteral("Main Team"),
+                        QStringLiteral("--owner"), AppTestEmail()});
+    const QString admin = QStringLiteral("second.admin@brimlake.test"), other = QStringLiteral("third.admin@brimlake.test"),
+                  guest = QStringLiteral("plain.guest@brimlake.test");
+    const QString password = QStringLiteral("admin-secret-1");
+    for (const auto &[email, role] : {std::pair{admin, erAdmin}, std::pair{other, erAdmin}, std::pair{guest, erGuest}}) {
+        const QJsonObject made = AppService().Call(
+            QStringLiteral("/team/createmember"),
+            {{QStringLiteral("email"), email}, {QStringLiteral("password"), password},
+             {QStringLiteral("name"), email.section(u'.', 0, 0)},
+             {QStringLiteral("role"), QString::number(UOperationTypes::RoleToNumber(role))}},
+            UHttpUtilsEx::Token());
+        ASSERT_EQ(made.value(QStringLiteral("code")).toInt(-1), 0) << email.toStdString();
+    }
+    ASSERT_TRUE(SignInAs(admin, password));
+    auto back = qScopeGuard([] { SignInAs(AppTestEmail(), AppTestPassword()); });
+    ShowWindow();
+    QAbstractButton *myTeam = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowMyTeamButton(myTeam));
+    bool managed = false;
+    auto manage = DriveDialog<TFrm_EnterpriseMemberManager>(managed, [&](TFrm_EnterpriseMemberManager *m) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->Lst_Members->count() >= 4 && !m->ProgressVisible(); }, 60000));
+        EXPECT_EQ(TAccessManager::I().UserRole(), erAdmin);
+        const auto rowOf = [m](const QString &AEmail) {
+            for (int i = 0; i < m->Lst_Members->count(); ++i)
+                if (m->Row(i)->MemberInfo().FEmail == AEmail)
+                    return i;
+            return -1;
+        };
+        const auto choose = [m](int ARow) {
+            brim::test::UserClick(m->Lst_Members->viewport(), Qt::LeftButton, {},
+                                  m->Lst_Members->visualItemRect(m->Lst_Members->item(ARow)).center());
+        };
+        const int g = rowOf(guest);
+        ASSERT_GE(g, 0);
+        choose(g);
+        QComboBox *role = m->RowWidget(g)->ComboRole;
+        ASSERT_TRUE(role->isVisible()) << "a guest's row has a role box";
+        QStringList items;
+        for (int i = 0; i < role->count(); ++i)
+            items << role->itemText(i);
+        EXPECT_EQ(items, (QStringList{"Member", "Guest"}));
+        EXPECT_EQ(role->currentText(), QStringLiteral("Guest"));
+        for (const QString &email : {AppTestEmail(), other}) {
+            const int r = rowOf(email);
+            ASSERT_GE(r, 0) << email.toStdString();
+            choose(r);
+            EXPECT_FALSE(m->RowWidget(r)->ComboRole->isVisible()) << email.toStdString() << " has no role box";
+        }
+        EXPECT_FALSE(m->Lab_EditCompanyInfo->isVisible()) << "the company is the owner's";
+        brim::test::UserClick(m->Btn_Close, Qt::LeftButton);
+    });
+    brim::test::UserClick(myTeam, Qt::LeftButton);
+    ASSERT_TRUE(managed);
 }
 
 } // namespace

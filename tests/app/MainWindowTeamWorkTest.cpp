@@ -7,6 +7,7 @@
 #include "AppSignIn.h"
 #include "MainWindowFixture.h"
 #include "libs/vxcoms/VXControls.h"
+#include "libs/vxcoms/VXControlsList.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "support/UserInput.h"
 #include "ModalDriver.h"
@@ -34,15 +35,20 @@
 #include "pcommon/pages/UProjectTeamLocks.h"
 #include "resources/UGlobalTypes.h"
 #include "resources/UHttpUtilsEx.h"
+#include "team/FormSendReview.h"
 #include "team/FormTeamProjectList.h"
 #include "team/access/UOperationTypes.h"
 #include "team/UEnterpriseFileManager.h"
+#include "team/projects/UEnterpriseSyncManager.h"
 #include "team/UTeamProjectServiceRequests.h"
 #include "team/data/UEnterpriseUtils.h"
 #include "team/members/UEnterpriseMemberDialogs.h"
 #include "team/members/UEnterpriseMemberManager.h"
 #include "team/members/UEnterpriseProjectContributors.h"
+#include "team/members/UMemberItemDelegate.h"
 #include "team/sync/FormEnterpriseSyncDlg.h"
+#include "team/sync/FormTeamProjectRevision.h"
+#include "team/sync/FrameRevisionItemRender.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
 #include "dialogs/FormConfirmDlg.h"
 #include "dialogs/FormMemStrInput.h"
@@ -63,6 +69,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
@@ -678,6 +685,287 @@ TEST_F(TeamWorkTest, AGuestOpensTheTeamsProjectReadOnly)
     ASSERT_TRUE(Window->CloseProject(true));
 }
 
+// The owner manages the contributors of the open team project from the
+// project panel's Contributors button: a mistyped address is refused, a
+// typed one is added, team members are picked, one is removed and the
+// project is handed to another; the service agrees at each step.
+TEST_F(TeamWorkTest, TheOwnerManagesTheContributorsFromTheProjectPanel)
+{
+    NewTeamProject(QStringLiteral("Crew.bl"));
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    const QString typed = QStringLiteral("typed.contributor@brimlake.test");
+    const QString picked = QStringLiteral("picked.contributor@brimlake.test");
+    for (const QString &email : {typed, picked}) {
+        const QJsonObject made = AppService().Call(
+            QStringLiteral("/team/createmember"),
+            {{QStringLiteral("email"), email}, {QStringLiteral("password"), AppTestPassword()},
+             {QStringLiteral("name"), email.section(u'.', 0, 0)},
+             {QStringLiteral("role"), QString::number(UOperationTypes::RoleToNumber(erMember))}},
+            UHttpUtilsEx::Token());
+        ASSERT_EQ(made.value(QStringLiteral("code")).toInt(-1), 0) << QJsonDocument(made).toJson().toStdString();
+    }
+    // The contributors the service lists: e-mail address to its role there.
+    const auto serviceContributors = [&] {
+        QMap<QString, QString> out;
+        const QJsonObject reply = AppService().Call(QStringLiteral("/coprojectsync/contributors"),
+                                                    {{QStringLiteral("id"), syncID}}, UHttpUtilsEx::Token());
+        // The list comes at the top level or in "payload", as the service's envelope for it has it.
+        QJsonArray list = reply.value(QStringLiteral("contributors")).toArray();
+        if (list.isEmpty())
+            list = reply.value(QStringLiteral("payload")).toObject().value(QStringLiteral("contributors")).toArray();
+        for (const QJsonValue &v : list)
+            out.insert(v[QStringLiteral("email")].toString(), v[QStringLiteral("role")].toString());
+        return out;
+    };
+    QStringList teamEmails;
+    for (const QJsonValue &v : AppService().Call(QStringLiteral("/team/members"), {}, UHttpUtilsEx::Token())
+                                   .value(QStringLiteral("payload"))
+                                   .toArray())
+        teamEmails << v.toObject().value(QStringLiteral("email")).toString();
+    ASSERT_TRUE(teamEmails.contains(typed) && teamEmails.contains(picked));
+
+    const auto heading = [](int ACount) { return QStringLiteral("Crew, %1 member(s) in total.").arg(ACount); };
+    bool shown = false, picking = false;
+    std::unique_ptr<QTimer> pickDriver;
+    {
+        auto driver = DriveModal<TFrm_EnterpriseProjectContributors>(shown, [&](TFrm_EnterpriseProjectContributors *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 1; }, KWait));
+            EXPECT_EQ(dlg->Title(), QStringLiteral("Contributors"));
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), heading(1));
+            EXPECT_EQ(dlg->Btn_ChangeOwner->text(), QStringLiteral("Transfer project permission"));
+            EXPECT_EQ(dlg->Btn_Remove->text(), QStringLiteral("Delete"));
+            EXPECT_EQ(dlg->Btn_Close->text(), QStringLiteral("Close"));
+            EXPECT_EQ(dlg->Btn_Add->toolTip(), QStringLiteral("Add"));
+            EXPECT_EQ(dlg->Btn_RecentAdd->toolTip(), QStringLiteral("Add members"));
+            EXPECT_TRUE(dlg->Lab_Prompt->isVisible());
+            EXPECT_EQ(dlg->Lab_Prompt->text(), QStringLiteral("Type the user's Brimlake account (email address)"));
+            EXPECT_FALSE(dlg->Btn_Remove->isEnabled());
+            EXPECT_FALSE(dlg->Btn_ChangeOwner->isEnabled());
+
+            // A domain without a dot is refused here; the service is not asked.
+            ASSERT_TRUE(ClickReachable(dlg->Edt_UserEmail));
+            QTest::keyClicks(dlg->Edt_UserEmail, QStringLiteral("x@nodot"));
+            EXPECT_FALSE(dlg->Lab_Prompt->isVisible()) << "the prompt goes while an address is typed";
+            ClearToasts();
+            QTest::keyClick(dlg->Edt_UserEmail, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [] { return LastToast() == QStringLiteral("Please enter a correct email account."); }, KWait))
+                << LastToast().toStdString();
+            EXPECT_EQ(dlg->Lst_Members->count(), 1);
+            EXPECT_EQ(serviceContributors().size(), 1);
+
+            // An address the service refuses: its reason as a toast, the list as it was.
+            const QString nobody = QStringLiteral("nobody.here@brimlake.test");
+            const QString why = AppService()
+                                    .Call(QStringLiteral("/coprojectsync/addcontributor"),
+                                          {{QStringLiteral("id"), syncID}, {QStringLiteral("email"), nobody}},
+                                          UHttpUtilsEx::Token())
+                                    .value(QStringLiteral("message"))
+                                    .toString();
+            ASSERT_FALSE(why.isEmpty()) << "the service refuses an unknown address";
+            QTest::keyClick(dlg->Edt_UserEmail, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dlg->Edt_UserEmail, nobody);
+            ClearToasts();
+            QTest::keyClick(dlg->Edt_UserEmail, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && LastToast() == why; }, KWait))
+                << LastToast().toStdString();
+            EXPECT_EQ(dlg->Lst_Members->count(), 1);
+
+            // A typed address: added, and the whole list comes again.
+            QTest::keyClick(dlg->Edt_UserEmail, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dlg->Edt_UserEmail, QStringLiteral("  ") + typed);
+            QTest::keyClick(dlg->Edt_UserEmail, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 2; }, KWait));
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), heading(2));
+            EXPECT_TRUE(dlg->Edt_UserEmail->text().isEmpty());
+            EXPECT_TRUE(dlg->Lab_Prompt->isVisible());
+            EXPECT_TRUE(serviceContributors().contains(typed));
+
+            // The picker offers the team's members who are not contributors yet.
+            pickDriver = DriveModal<TFrm_EnterpriseSelectMemberDlg>(picking, [&](TFrm_EnterpriseSelectMemberDlg *p) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !p->IsLoading(); }, KWait));
+                EXPECT_EQ(p->Title(), QStringLiteral("Add members"));
+                EXPECT_EQ(p->Btn_OK->text(), QStringLiteral("OK"));
+                EXPECT_EQ(p->Btn_Cancel->text(), QStringLiteral("Cancel"));
+                EXPECT_FALSE(p->Btn_OK->isEnabled());
+                QStringList offered;
+                int at = -1;
+                for (int i = 0; i < p->Lst_Members->count(); ++i) {
+                    offered << static_cast<TMemberListBoxItem *>(p->Lst_Members->item(i))->MemberInfo().FEmail;
+                    if (offered.last() == picked)
+                        at = i;
+                }
+                QStringList expected = teamEmails;
+                expected.removeAll(AppTestEmail());
+                expected.removeAll(typed);
+                EXPECT_EQ(offered, expected);
+                ASSERT_GE(at, 0);
+                brim::test::UserClick(p->Lst_Members->viewport(), Qt::LeftButton, {},
+                                      p->Lst_Members->visualItemRect(p->Lst_Members->item(at)).center());
+                ASSERT_TRUE(ClickReachable(p->Btn_OK));
+            });
+            ClearToasts();
+            ASSERT_TRUE(ClickReachable(dlg->Btn_RecentAdd));
+            ASSERT_TRUE(picking);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 3; }, KWait));
+            EXPECT_TRUE(QTest::qWaitFor([] { return LastToast() == QStringLiteral("Added successfully."); }, KWait))
+                << LastToast().toStdString();
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), heading(3));
+            EXPECT_TRUE(serviceContributors().contains(picked));
+
+            const auto rowOf = [&](const QString &AEmail) {
+                for (int i = 0; i < dlg->Lst_Members->count(); ++i)
+                    if (dlg->Row(i) && dlg->Row(i)->MemberInfo().FEmail == AEmail)
+                        return i;
+                return -1;
+            };
+            const auto tick = [&](const QString &AEmail) {
+                const int i = rowOf(AEmail);
+                ASSERT_GE(i, 0) << AEmail.toStdString();
+                brim::test::UserClick(dlg->Lst_Members->viewport(), Qt::LeftButton, {},
+                                      dlg->Lst_Members->visualItemRect(dlg->Lst_Members->item(i)).center());
+            };
+            // The owner's row, alone or with another, allows neither action.
+            tick(AppTestEmail());
+            EXPECT_FALSE(dlg->Btn_Remove->isEnabled());
+            EXPECT_FALSE(dlg->Btn_ChangeOwner->isEnabled());
+            tick(picked);
+            EXPECT_FALSE(dlg->Btn_Remove->isEnabled());
+            EXPECT_FALSE(dlg->Btn_ChangeOwner->isEnabled());
+            tick(AppTestEmail());
+            // Two others: removal only.
+            tick(typed);
+            EXPECT_TRUE(dlg->Btn_Remove->isEnabled());
+            EXPECT_FALSE(dlg->Btn_ChangeOwner->isEnabled());
+            tick(typed);
+            EXPECT_TRUE(dlg->Btn_ChangeOwner->isEnabled());
+            ClearToasts();
+            ASSERT_TRUE(ClickReachable(dlg->Btn_Remove));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 2; }, KWait));
+            EXPECT_TRUE(QTest::qWaitFor([] { return LastToast() == QStringLiteral("Deleted successfully."); }, KWait))
+                << LastToast().toStdString();
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), heading(2));
+            EXPECT_EQ(rowOf(picked), -1);
+            EXPECT_FALSE(serviceContributors().contains(picked));
+
+            // The project goes to the typed contributor; the team's owner keeps the input row.
+            tick(typed);
+            ASSERT_TRUE(IsReachable(dlg->Btn_ChangeOwner));
+            ClearToasts();
+            ASSERT_TRUE(ClickReachable(dlg->Btn_ChangeOwner));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return LastToast() == QStringLiteral("Project permission has been transferred successfully."); },
+                KWait))
+                << LastToast().toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy(); }, KWait));
+            ASSERT_GE(rowOf(typed), 0);
+            EXPECT_TRUE(dlg->Row(rowOf(typed))->MemberInfo().FIsProjectOwner);
+            EXPECT_FALSE(dlg->Row(rowOf(AppTestEmail()))->MemberInfo().FIsProjectOwner);
+            EXPECT_TRUE(dlg->Lay_Input->isVisible());
+            EXPECT_EQ(serviceContributors().value(typed), QStringLiteral("owner"));
+            ClickReachable(dlg->Btn_Close);
+        });
+        ASSERT_TRUE(ClickReachable(ProjectPanel()->Btn_Contributors));
+    }
+    ASSERT_TRUE(shown);
+    Window->CloseProject(false);
+}
+
+// The revisions of an uploaded team project, opened from the sync menu:
+// numbered from the newest down to 1, a comment typed over two lines shown
+// on one, and the chosen row's buttons.
+TEST_F(TeamWorkTest, TheRevisionsWindowNumbersTheUploadsAndShowsACommentOnOneLine)
+{
+    NewTeamProject(QStringLiteral("Log.bl"));
+    SyncFromToolbar();
+    ASSERT_FALSE(SyncID().isEmpty());
+    ASSERT_NE(NewPageFromPanel(), nullptr);
+    // The second upload carries a comment typed over two lines.
+    bool synced = false;
+    {
+        auto driver = DriveModal<TFrm_EnterpriseSyncDlg>(synced, [&](TFrm_EnterpriseSyncDlg *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return IsReachable(dlg->Memo_Comments); }, KWait));
+            ASSERT_TRUE(ClickReachable(dlg->Memo_Comments));
+            QTest::keyClicks(dlg->Memo_Comments, QStringLiteral("Cart"));
+            QTest::keyClick(dlg->Memo_Comments, Qt::Key_Return);
+            QTest::keyClicks(dlg->Memo_Comments, QStringLiteral("and checkout"));
+            ASSERT_TRUE(ClickReachable(dlg->Btn_Sync));
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window->ProjectManager()->SyncOperationState() == psoNone; }, KWait));
+        ASSERT_TRUE(ClickReachable(Window->Control(QStringLiteral("Btn_SyncProject"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return synced && Window->ProjectManager()->SyncOperationState() == psoNone; },
+                                    KWait));
+    }
+    const QJsonObject reply = AppService().Call(QStringLiteral("/coprojectsync/revisions"),
+                                                {{QStringLiteral("ID"), SyncID()}}, UHttpUtilsEx::Token());
+    const int count = int(reply.value(QStringLiteral("payload")).toArray().size());
+    ASSERT_GE(count, 2) << QJsonDocument(reply).toJson().toStdString();
+
+    // The program registers the window at start.
+    TFormTeamProjectRevisions::RegisterWindow();
+    const auto unregister = qScopeGuard([] { TSyncManager::RegisterRevisionsWindow(nullptr); });
+    bool listed = false;
+    {
+        auto driver = DriveModal<TFormTeamProjectRevisions>(listed, [&](TFormTeamProjectRevisions *w) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->RowCount() == count; }, KWait));
+            EXPECT_EQ(w->Title(), QStringLiteral("Revision history"));
+            EXPECT_EQ(w->Lab_Version->text(), QStringLiteral("Revision"));
+            EXPECT_EQ(w->Lab_Date->text(), QStringLiteral("Date"));
+            EXPECT_EQ(w->Lab_Owner->text(), QStringLiteral("Creator"));
+            EXPECT_EQ(w->Lab_Comment->text(), QStringLiteral("Comments"));
+            EXPECT_EQ(w->Btn_Cancel->text(), QStringLiteral("Cancel"));
+            QStringList numbers, expected;
+            for (int i = 0; i < count; ++i) {
+                numbers << w->Row(i)->VersionText();
+                expected << QString::number(count - i);
+            }
+            EXPECT_EQ(numbers, expected);
+            int typed = -1;
+            for (int i = 0; i < count; ++i)
+                if (w->Row(i)->HistoryVersion().Comments.contains(QStringLiteral("Cart")))
+                    typed = i;
+            ASSERT_GE(typed, 0) << "the typed comment reached the service";
+            EXPECT_EQ(w->Row(typed)->CommentText(), QStringLiteral("Cartand checkout"));
+            // Choosing a row shows its buttons, and only its.
+            QWidget *viewport = w->Lst_Version->viewport();
+            const QRect row = w->Lst_Version->visualItemRect(w->Row(typed));
+            brim::test::UserClick(viewport, Qt::LeftButton, {}, row.topLeft() + QPoint(20, row.height() / 2));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->Row(typed)->IsDownloadVisible(); }, KWait));
+            for (int i = 0; i < count; ++i)
+                if (i != typed)
+                    EXPECT_FALSE(w->Row(i)->IsDownloadVisible()) << "row " << i;
+            const QString preview = w->Row(typed)->HistoryVersion().PreviewURL;
+            EXPECT_EQ(w->Row(typed)->IsCopyVisible(), preview != QLatin1String("-"));
+            if (w->Row(typed)->IsCopyVisible()) {
+                // An empty address copies nothing; any other goes to the clipboard.
+                QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+                QString toast;
+                w->ShowToast = [&toast](const QString &AText) { toast = AText; };
+                const QRect copy = TFrameHistoryItemRender::ElementRect(*w->Row(typed), QStringLiteral("Btn_Copy"), row);
+                ASSERT_FALSE(copy.isEmpty());
+                brim::test::UserClick(viewport, Qt::LeftButton, {}, copy.center());
+                EXPECT_EQ(QGuiApplication::clipboard()->text(), preview.isEmpty() ? QStringLiteral("before") : preview);
+                EXPECT_EQ(toast, preview.isEmpty() ? QString() : QStringLiteral("Copied to clipboard."));
+            }
+            ClickReachable(w->Btn_Cancel);
+        });
+        QWidget *syncMenuButton = Window->Control(QStringLiteral("Btn_SyncMenu"));
+        ASSERT_TRUE(ClickReachable(syncMenuButton));
+        QMenu *menu = Window->Menu(QStringLiteral("Pop_ProjectSync"));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, KWait));
+        QAction *entry = Window->MenuEntry(QStringLiteral("Mu_ProjectRevision"));
+        ASSERT_TRUE(entry && entry->isEnabled());
+        const QRect r = menu->actionGeometry(entry);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseMove(menu, r.center());
+        brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
+    }
+    ASSERT_TRUE(listed);
+    Window->CloseProject(false);
+}
+
 // A user in no team, signed in with an account of their own.
 class TeamJoinTest : public TeamWindowFixture
 {
@@ -924,6 +1212,204 @@ TEST_F(TeamJoinedMemberTest, AGuestOpensTheProjectItTakesPartInFromTheListReadOn
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ProjectPanel()->Btn_NewPage->isEnabled(); }, KWait))
         << "the panel's New page button is off";
     Window->CloseProject(false);
+}
+
+// A plain member of the team who contributes to the owner's project opens
+// its contributors from the project panel: the list only, without the
+// address row, the action buttons or tick boxes.
+TEST_F(TeamJoinedMemberTest, AContributorWithoutRightsOnlyReadsTheContributors)
+{
+    const QString member = QStringLiteral("reading.member@brimlake.test");
+    const QString password = QStringLiteral("member-secret-2");
+    ASSERT_TRUE(AppService().RegisterAccount(member, password));
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(),
+                                      {AppService().LoginToken(member, password)}));
+    EnsureSignedOut();
+    ASSERT_TRUE(EnsureSignedIn());
+    ShowWindow(1400, 900);
+    NewTeamProject(QStringLiteral("Read.bl"));
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    ASSERT_EQ(AppService()
+                  .Call(QStringLiteral("/coprojectsync/addcontributor"),
+                        {{QStringLiteral("id"), syncID}, {QStringLiteral("email"), member}}, UHttpUtilsEx::Token())
+                  .value(QStringLiteral("code"))
+                  .toInt(-1),
+              0);
+    Window->CloseProject(false);
+
+    ASSERT_TRUE(SignInAs(member, password));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TAccessManager::I().UserRole() == erMember; }, KWait));
+    WithProjectList([&](TFormTeamProjectList *list) {
+        int at = -1;
+        for (int i = 0; i < list->Lst_Project->count(); ++i)
+            if (list->Row(i) && list->Row(i)->ProjectInfo()->ID() == syncID)
+                at = i;
+        ASSERT_GE(at, 0) << "the member's list holds the project";
+        const QPoint p = list->Lst_Project->visualItemRect(list->Row(at)).topLeft() + QPoint(40, 20);
+        brim::test::UserClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+        brim::test::UserDClick(list->Lst_Project->viewport(), Qt::LeftButton, {}, p);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, KWait));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SyncID() == syncID && Tree(); }, KWait));
+    bool shown = false;
+    {
+        auto driver = DriveModal<TFrm_EnterpriseProjectContributors>(shown, [&](TFrm_EnterpriseProjectContributors *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 2; }, KWait));
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), QStringLiteral("Read, 2 member(s) in total."));
+            EXPECT_FALSE(dlg->Lay_Input->isVisible());
+            EXPECT_FALSE(dlg->Lay_Action->isVisible());
+            EXPECT_FALSE(dlg->Edt_UserEmail->isVisible());
+            for (int i = 0; i < dlg->Lst_Members->count(); ++i)
+                EXPECT_EQ(dlg->Row(i)->data(TMemberItemDelegate::KStyleLookupRole).toString(),
+                          QStringLiteral("listboxitementerprisemember"))
+                    << "row " << i << " has no tick box";
+            // A click on a row brings no action.
+            brim::test::UserClick(dlg->Lst_Members->viewport(), Qt::LeftButton, {},
+                                  dlg->Lst_Members->visualItemRect(dlg->Lst_Members->item(1)).center());
+            EXPECT_FALSE(dlg->Lay_Action->isVisible());
+            EXPECT_FALSE(dlg->Btn_Remove->isVisible() || dlg->Btn_ChangeOwner->isVisible());
+            EXPECT_TRUE(ClickReachable(dlg->Btn_Close));
+        });
+        ASSERT_TRUE(ClickReachable(ProjectPanel()->Btn_Contributors)) << "the panel's Contributors button is there";
+    }
+    ASSERT_TRUE(shown);
+    Window->CloseProject(false);
+}
+
+// The owner publishes a team project from the team project list and sends
+// its contributors a review notice: the message names the project, its
+// share address and password, the contributors are proposed, lines that are
+// no address are dropped, and "Sent successfully" closes the dialog.
+TEST_F(TeamJoinedMemberTest, TheOwnerPublishesFromTheListAndNotifiesTheContributors)
+{
+    const QString member = QStringLiteral("review.member@brimlake.test");
+    const QString password = QStringLiteral("member-secret-3");
+    ASSERT_TRUE(AppService().RegisterAccount(member, password));
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(),
+                                      {AppService().LoginToken(member, password)}));
+    EnsureSignedOut();
+    ASSERT_TRUE(EnsureSignedIn());
+    ShowWindow(1400, 900);
+    NewTeamProject(QStringLiteral("Review.bl"));
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    ASSERT_EQ(AppService()
+                  .Call(QStringLiteral("/coprojectsync/addcontributor"),
+                        {{QStringLiteral("id"), syncID}, {QStringLiteral("email"), member}}, UHttpUtilsEx::Token())
+                  .value(QStringLiteral("code"))
+                  .toInt(-1),
+              0);
+    Window->CloseProject(false);
+
+    bool reviewed = false, told = false;
+    QString toldText;
+    std::unique_ptr<QTimer> reviewDriver, alertDriver;
+    WithProjectList([&](TFormTeamProjectList *list) {
+        int at = -1;
+        for (int i = 0; i < list->Lst_Project->count(); ++i)
+            if (list->Row(i) && list->Row(i)->ProjectInfo()->ID() == syncID)
+                at = i;
+        ASSERT_GE(at, 0);
+        QListWidget *rows = list->Lst_Project;
+        const auto part = [&](const char *AName) {
+            const QRect rect = rows->visualItemRect(list->Row(at));
+            for (const auto &p : list->Row(at)->ItemRender()->Parts(rect))
+                if (p.Name == QLatin1String(AName) && p.Enabled)
+                    return p.Rect;
+            return QRect();
+        };
+        brim::test::UserClick(rows->viewport(), Qt::LeftButton, {},
+                              rows->visualItemRect(list->Row(at)).topLeft() + QPoint(40, 20));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->SelectedRow() == list->Row(at); }, KWait));
+        EXPECT_TRUE(part("Btn_Review").isEmpty()) << "no review before the project is published";
+        ASSERT_FALSE(part("Btn_Publish").isEmpty());
+        brim::test::UserClick(rows->viewport(), Qt::LeftButton, {}, part("Btn_Publish").center());
+        TProjectInfo *project = list->Row(at)->ProjectInfo();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return project->IsPublished() && !project->ShareURL().isEmpty(); }, KWait));
+        const QString title = project->Title(), address = project->ShareURL(), pw = project->Password();
+        ASSERT_FALSE(part("Btn_Review").isEmpty());
+
+        reviewDriver = DriveModal<TFormSendReview>(reviewed, [&](TFormSendReview *dlg) {
+            EXPECT_EQ(dlg->Title(), QStringLiteral("Notify"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->Memo_Email->toPlainText().isEmpty(); }, KWait));
+            QString expected = QStringLiteral("The prototype \"%1\" has been updated. Please review.\n\nView address: %2")
+                                   .arg(title, address);
+            if (!pw.isEmpty())
+                expected += QStringLiteral("\nView password: ") + pw;
+            EXPECT_EQ(dlg->Memo_Msg->toPlainText(), expected);
+            const QStringList proposed = dlg->Memo_Email->toPlainText().split(u'\n');
+            EXPECT_TRUE(proposed.contains(member) && proposed.contains(AppTestEmail()))
+                << dlg->Memo_Email->toPlainText().toStdString();
+            EXPECT_TRUE(dlg->Memo_Email->hasFocus());
+            QTest::keyClick(dlg->Memo_Email, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(dlg->Memo_Email, Qt::Key_Return);
+            QTest::keyClicks(dlg->Memo_Email, QStringLiteral("no address"));
+            EXPECT_TRUE(dlg->isVisible()) << "Enter in the addresses sends nothing";
+            alertDriver = DriveModal<TFrm_ConfirmDlg>(told, [&](TFrm_ConfirmDlg *box) {
+                toldText = box->Label1->text();
+                ClickReachable(box->ButtonOK());
+            });
+            ASSERT_TRUE(ClickReachable(dlg->Btn_Send));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return told && !dlg->isVisible(); }, KWait));
+            EXPECT_EQ(dlg->result(), int(mrOk));
+        });
+        brim::test::UserClick(rows->viewport(), Qt::LeftButton, {}, part("Btn_Review").center());
+        ASSERT_TRUE(reviewed);
+    });
+    EXPECT_EQ(toldText, QStringLiteral("Sent successfully"));
+}
+
+// A title with "_" survives the team file's name: "{-}{-}{-}" stands in
+// for it, before the first upload (no sync ID) and after it, and the team
+// project list and the contributors window call the project as it was named.
+TEST_F(TeamJoinedMemberTest, AnUnderscoreInTheTitleSurvivesTheTeamFileName)
+{
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(), {}));
+    EnsureSignedOut();
+    ASSERT_TRUE(EnsureSignedIn());
+    ShowWindow(1400, 900);
+    NewTeamProject(QStringLiteral("road_map.bl"));
+    // The file is written once the project has been saved.
+    QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(Window->ProjectManager()->FileName()).isFile(); }, KWait));
+    const QString before = QFileInfo(Window->ProjectManager()->FileName()).fileName();
+    const QStringList parts = QFileInfo(before).completeBaseName().split(u'_');
+    ASSERT_EQ(parts.size(), 3) << before.toStdString();
+    EXPECT_EQ(parts[0], QStringLiteral("road{-}{-}{-}map"));
+    EXPECT_FALSE(parts[1].isEmpty());
+    EXPECT_TRUE(parts[2].isEmpty()) << "no sync ID before the first upload";
+    EXPECT_EQ(QFileInfo(before).suffix(), QStringLiteral("blt"));
+
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    const QString after = Window->ProjectManager()->FileName();
+    EXPECT_EQ(QFileInfo(after).fileName(), QStringLiteral("road{-}{-}{-}map_%1_%2.blt").arg(parts[1], syncID));
+    EXPECT_TRUE(QFileInfo(after).isFile());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(after).dir().filePath(before))) << "the file before the upload is gone";
+
+    bool shown = false;
+    {
+        auto driver = DriveModal<TFrm_EnterpriseProjectContributors>(shown, [&](TFrm_EnterpriseProjectContributors *dlg) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->IsBusy() && dlg->Lst_Members->count() == 1; }, KWait));
+            EXPECT_EQ(dlg->Txt_ProjectInfo->text(), QStringLiteral("road_map, 1 member(s) in total."));
+            ClickReachable(dlg->Btn_Close);
+        });
+        ASSERT_TRUE(ClickReachable(ProjectPanel()->Btn_Contributors));
+    }
+    ASSERT_TRUE(shown);
+    Window->CloseProject(false);
+    WithProjectList([&](TFormTeamProjectList *list) {
+        int at = -1;
+        for (int i = 0; i < list->Lst_Project->count(); ++i)
+            if (list->Row(i) && list->Row(i)->ProjectInfo()->ID() == syncID)
+                at = i;
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(list->Row(at)->ItemRender()->PartText(QStringLiteral("Lab_Name")), QStringLiteral("road_map"));
+    });
 }
 
 // ---------------------------------------------------------------- two members

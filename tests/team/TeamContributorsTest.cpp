@@ -267,12 +267,16 @@ TEST_F(TeamContributorsTest, ProjectContributorsRefusesABadAddressWithoutAReques
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
     for (const QString &bad : {QStringLiteral("x@nodot"), QString(QString(40, QLatin1Char('a')) + QStringLiteral("@team.test1"))}) {
-        window.Edt_UserEmail->setText(bad);
+        brim::test::UserClick(window.Edt_UserEmail, Qt::LeftButton);
+        QTest::keyClick(window.Edt_UserEmail, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(window.Edt_UserEmail, bad);
+        ASSERT_EQ(window.Edt_UserEmail->text(), bad);
         QTest::keyClick(window.Edt_UserEmail, Qt::Key_Return);
         EXPECT_EQ(LastMemberToast(), MessageStrs[msgEnterpriseProjectContributorsInputUserEmailErrorHint]) << bad.toStdString();
     }
     EXPECT_TRUE(Requests->Calls.filter(QStringLiteral("ProjectAddContributor")).isEmpty());
-    window.Edt_UserEmail->setText(QStringLiteral("c@team.test"));
+    QTest::keyClick(window.Edt_UserEmail, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(window.Edt_UserEmail, QStringLiteral("c@team.test"));
     brim::test::UserClick(window.Btn_Add, Qt::LeftButton);
     EXPECT_TRUE(Requests->Calls.contains(QStringLiteral("ProjectAddContributor:p1,c@team.test")));
     EXPECT_EQ(Requests->Calls.filter(QStringLiteral("GetProjectMembers")).size(), 2);

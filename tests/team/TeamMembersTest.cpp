@@ -478,6 +478,29 @@ TEST_F(TeamMembersTest, APickerWithNothingToOfferStaysEmpty)
     EXPECT_TRUE(dialog.Lab_Hint->isHidden());
 }
 
+// A member list that fails leaves its text in the picker, whose Cancel a
+// user can still click.
+TEST_F(TeamMembersTest, APickerWhoseListFailsSaysWhyAndCancelStillCloses)
+{
+    Server.OnEnvelope(QStringLiteral("/v6/team/members"), QJsonValue(), 1, QStringLiteral("No members for you."));
+    TFrm_EnterpriseSelectMemberDlg dialog;
+    TSelectMemberDlgInfo info;
+    info.FTitle = QStringLiteral("Add members");
+    info.FOKText = QStringLiteral("OK");
+    info.FCancelText = QStringLiteral("Cancel");
+    dialog.InitDlgInfo(info);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsLoading(); }, 60000));
+    EXPECT_TRUE(dialog.Lab_Hint->isVisible());
+    EXPECT_EQ(dialog.Lab_Hint->text(), QStringLiteral("No members for you."));
+    EXPECT_EQ(dialog.Lst_Members->count(), 0);
+    EXPECT_FALSE(dialog.Btn_OK->isEnabled());
+    ASSERT_TRUE(brim::test::UserClick(dialog.Btn_Cancel, Qt::LeftButton));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(mrCancel));
+}
+
 TEST_F(TeamMembersTest, SetManagerOnAGuestChangesNothing)
 {
     ServeMembers({MembersTestJson(1, "me", "owner"), MembersTestJson(3, "gus", "guest")});

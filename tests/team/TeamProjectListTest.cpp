@@ -441,7 +441,23 @@ TEST_F(TeamProjectListTest, ReviewSendsOnlyTheValidAddresses)
         auto &dlg = static_cast<TFormSendReview &>(ADialog);
         dlg.ShowMessage = [&](const QString &AText) { Messages << AText; };
         EXPECT_EQ(dlg.Memo_Email->toPlainText(), QStringLiteral("c@team.test"));
-        EXPECT_EQ(dlg.Memo_Msg->toPlainText().split(QLatin1Char('\n')).size(), 4);
+        EXPECT_EQ(dlg.Memo_Msg->toPlainText(),
+                  QStringLiteral("The prototype \"Rv\" has been updated. Please review.\n\nView address: "
+                                 "https://share.test/49\nView password: pw"));
+        // Typed down to blanks, the addresses leave nothing to send.
+        brim::test::UserClick(dlg.Memo_Email->viewport(), Qt::LeftButton);
+        QTest::keyClick(dlg.Memo_Email, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg.Memo_Email, QStringLiteral("  "));
+        QTest::keyClick(dlg.Memo_Email, Qt::Key_Return);
+        QTest::keyClicks(dlg.Memo_Email, QStringLiteral(" "));
+        EXPECT_FALSE(dlg.Btn_Send->isEnabled()) << "blanks only";
+        QTest::keyClick(dlg.Memo_Email, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg.Memo_Email, QStringLiteral("c@team.test"));
+        EXPECT_TRUE(dlg.Btn_Send->isEnabled());
+        // Enter in the message box sends nothing either.
+        brim::test::UserClick(dlg.Memo_Msg->viewport(), Qt::LeftButton);
+        QTest::keyClick(dlg.Memo_Msg, Qt::Key_Return);
+        EXPECT_TRUE(dlg.isVisible());
         dlg.Memo_Email->setFocus();
         QTest::keyClick(dlg.Memo_Email, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(dlg.Memo_Email, Qt::Key_Return);

@@ -290,6 +290,8 @@ TFrm_EnterpriseSelectMemberDlg::TFrm_EnterpriseSelectMemberDlg(QWidget *AParent)
     Lab_Hint = new QLabel(ClientArea());
     Lab_Hint->setObjectName(QStringLiteral("Lab_Hint"));
     Lab_Hint->setAlignment(Qt::AlignCenter);
+    // The hint spans the dialog: clicks go through it to Cancel.
+    Lab_Hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     Lab_Hint->hide();
     AniIndicator_Progress = new TAniIndicator(ClientArea());
     AniIndicator_Progress->hide();
