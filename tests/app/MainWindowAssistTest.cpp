@@ -431,10 +431,11 @@ TEST_F(MainWindowAssistTest, OtherActionsNeedNothingOfTheWindow)
 
 } // namespace
 
-// Crop and slice end by Return, Escape, a cut or their toolbar's Cancel
-// only: a click beside the canvas (on the project tree) or Ctrl+W leaves the
-// tool on; Cancel ends it without selecting the picture again.
-TEST_F(MainWindowAssistTest, TheImageToolsEndOnlyTheirOwnWays)
+// Crop and slice end by Return, Escape, a cut, their toolbar's Cancel or
+// Ctrl+W: a click beside the canvas (on the project tree) leaves the tool on;
+// Ctrl+W ends it and closes no project; Cancel ends it without selecting the
+// picture again.
+TEST_F(MainWindowAssistTest, TheImageToolsEndOnlyTheirOwnWaysAndCtrlW)
 {
     TBrimImage *image = AddImage(QRectF(40, 40, 200, 100), AssistQuarterPicture(200, 100));
     ASSERT_NE(image, nullptr);
@@ -460,9 +461,17 @@ TEST_F(MainWindowAssistTest, TheImageToolsEndOnlyTheirOwnWays)
         brim::test::UserClick(Layer(), Qt::LeftButton, {}, onTree);
         EXPECT_TRUE(Crop()->IsRuning()) << "a click on the project tree keeps the tool on";
         QTest::keyClick(Layer(), Qt::Key_W, Qt::ControlModifier);
-        EXPECT_TRUE(Crop()->IsRuning()) << "Ctrl+W keeps the tool on";
+        EXPECT_FALSE(Crop()->IsRuning()) << "Ctrl+W ends the tool";
         EXPECT_NE(Window->ProjectManager()->Document(), nullptr) << "and closes no project";
-        EXPECT_TRUE(Layer()->isVisible());
+        EXPECT_FALSE(Layer()->isVisible());
+        EXPECT_EQ(image->BoundsRect(), before);
+        EXPECT_EQ(UndoCount(), undoBefore);
+
+        // Again, ended by Cancel this time.
+        Select(image);
+        ClickAssistButton(c.Action);
+        ASSERT_TRUE(Crop() && Crop()->IsRuning());
+        ASSERT_TRUE(Layer()->isVisible());
 
         QWidget *cancel = c.Action == msgCropImage ? static_cast<QWidget *>(Crop()->CropBar()->Btn_Cancel)
                                                    : static_cast<QWidget *>(Crop()->BreakBar()->Btn_Cancel);
