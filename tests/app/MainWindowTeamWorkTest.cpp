@@ -1053,6 +1053,26 @@ protected:
         TeamWindowFixture::TearDown();
         EnsureSignedOut();
     }
+    // AMember joins a team the signed-in tester owns; the tester's window shows.
+    void JoinOwnersTeam(const QString &AMember, const QString &APassword)
+    {
+        ASSERT_TRUE(AppService().RegisterAccount(AMember, APassword));
+        ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(),
+                                          {AppService().LoginToken(AMember, APassword)}));
+        EnsureSignedOut();
+        ASSERT_TRUE(EnsureSignedIn());
+        ShowWindow(1400, 900);
+    }
+    // The service makes AEmail a contributor of the uploaded project.
+    static void AddContributor(const QString &ASyncID, const QString &AEmail)
+    {
+        ASSERT_EQ(AppService()
+                      .Call(QStringLiteral("/coprojectsync/addcontributor"),
+                            {{QStringLiteral("id"), ASyncID}, {QStringLiteral("email"), AEmail}}, UHttpUtilsEx::Token())
+                      .value(QStringLiteral("code"))
+                      .toInt(-1),
+                  0);
+    }
     // The team project list, opened from the main menu and driven by ADrive.
     void WithProjectList(const std::function<void(TFormTeamProjectList *)> &ADrive)
     {
@@ -1074,12 +1094,7 @@ TEST_F(TeamJoinedMemberTest, TheMemberLearnsWhyTheOwnerAddsThemAndRefusalsNameTh
 {
     const QString member = QStringLiteral("joined.member@brimlake.test");
     const QString password = QStringLiteral("member-secret-1");
-    ASSERT_TRUE(AppService().RegisterAccount(member, password));
-    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(),
-                                      {AppService().LoginToken(member, password)}));
-    EnsureSignedOut();
-    ASSERT_TRUE(EnsureSignedIn());
-    ShowWindow(1400, 900);
+    ASSERT_NO_FATAL_FAILURE(JoinOwnersTeam(member, password));
 
     // The owner's collaboration project; its pages are the owner's after the upload.
     NewTeamProject(QStringLiteral("Held.bl"));
@@ -1151,12 +1166,7 @@ TEST_F(TeamJoinedMemberTest, AGuestOpensTheProjectItTakesPartInFromTheListReadOn
 {
     const QString guest = QStringLiteral("listed.guest@brimlake.test");
     const QString password = QStringLiteral("guest-secret-1");
-    ASSERT_TRUE(AppService().RegisterAccount(guest, password));
-    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(),
-                                      {AppService().LoginToken(guest, password)}));
-    EnsureSignedOut();
-    ASSERT_TRUE(EnsureSignedIn());
-    ShowWindow(1400, 900);
+    ASSERT_NO_FATAL_FAILURE(JoinOwnersTeam(guest, password));
     qint64 guestID = 0;
     for (const QJsonValue &v : AppService().Call(QStringLiteral("/team/members"), {}, UHttpUtilsEx::Token())
                                    .value(QStringLiteral("payload"))
@@ -1179,12 +1189,7 @@ TEST_F(TeamJoinedMemberTest, AGuestOpensTheProjectItTakesPartInFromTheListReadOn
     const QString syncID = SyncID();
     ASSERT_FALSE(syncID.isEmpty());
     const int pages = int(Doc()->GetAllPages().size());
-    ASSERT_EQ(AppService()
-                  .Call(QStringLiteral("/coprojectsync/addcontributor"),
-                        {{QStringLiteral("id"), syncID}, {QStringLiteral("email"), guest}}, UHttpUtilsEx::Token())
-                  .value(QStringLiteral("code"))
-                  .toInt(-1),
-              0);
+    ASSERT_NO_FATAL_FAILURE(AddContributor(syncID, guest));
     Window->CloseProject(false);
 
     ASSERT_TRUE(SignInAs(guest, password));
@@ -1221,22 +1226,12 @@ TEST_F(TeamJoinedMemberTest, AContributorWithoutRightsOnlyReadsTheContributors)
 {
     const QString member = QStringLiteral("reading.member@brimlake.test");
     const QString password = QStringLiteral("member-secret-2");
-    ASSERT_TRUE(AppService().RegisterAccount(member, password));
-    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(),
-                                      {AppService().LoginToken(member, password)}));
-    EnsureSignedOut();
-    ASSERT_TRUE(EnsureSignedIn());
-    ShowWindow(1400, 900);
+    ASSERT_NO_FATAL_FAILURE(JoinOwnersTeam(member, password));
     NewTeamProject(QStringLiteral("Read.bl"));
     SyncFromToolbar();
     const QString syncID = SyncID();
     ASSERT_FALSE(syncID.isEmpty());
-    ASSERT_EQ(AppService()
-                  .Call(QStringLiteral("/coprojectsync/addcontributor"),
-                        {{QStringLiteral("id"), syncID}, {QStringLiteral("email"), member}}, UHttpUtilsEx::Token())
-                  .value(QStringLiteral("code"))
-                  .toInt(-1),
-              0);
+    ASSERT_NO_FATAL_FAILURE(AddContributor(syncID, member));
     Window->CloseProject(false);
 
     ASSERT_TRUE(SignInAs(member, password));
@@ -1286,22 +1281,12 @@ TEST_F(TeamJoinedMemberTest, TheOwnerPublishesFromTheListAndNotifiesTheContribut
 {
     const QString member = QStringLiteral("review.member@brimlake.test");
     const QString password = QStringLiteral("member-secret-3");
-    ASSERT_TRUE(AppService().RegisterAccount(member, password));
-    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Owners team"), AppTestEmail(),
-                                      {AppService().LoginToken(member, password)}));
-    EnsureSignedOut();
-    ASSERT_TRUE(EnsureSignedIn());
-    ShowWindow(1400, 900);
+    ASSERT_NO_FATAL_FAILURE(JoinOwnersTeam(member, password));
     NewTeamProject(QStringLiteral("Review.bl"));
     SyncFromToolbar();
     const QString syncID = SyncID();
     ASSERT_FALSE(syncID.isEmpty());
-    ASSERT_EQ(AppService()
-                  .Call(QStringLiteral("/coprojectsync/addcontributor"),
-                        {{QStringLiteral("id"), syncID}, {QStringLiteral("email"), member}}, UHttpUtilsEx::Token())
-                  .value(QStringLiteral("code"))
-                  .toInt(-1),
-              0);
+    ASSERT_NO_FATAL_FAILURE(AddContributor(syncID, member));
     Window->CloseProject(false);
 
     bool reviewed = false, told = false;

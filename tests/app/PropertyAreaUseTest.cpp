@@ -89,6 +89,20 @@ protected:
         return nullptr;
     }
 
+    // ACom selected with a click and its Color row's popup opened with another.
+    TVxComboColorBox *OpenColourPopupOf(TBrimComponent *ACom)
+    {
+        if (!ClickToSelect(ACom))
+            return nullptr;
+        auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+        if (!box)
+            return nullptr;
+        BringIntoView(box);
+        if (!ClickWhenReady(box) || !QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000))
+            return nullptr;
+        return box;
+    }
+
     int Projects = 0;
 };
 
@@ -304,12 +318,8 @@ TEST_F(PropertyAreaUseTest, TypedHexadecimalColoursAndTheRecentRow)
 {
     TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
     ASSERT_NE(shape, nullptr);
-    ASSERT_TRUE(ClickToSelect(shape));
-    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    auto *box = OpenColourPopupOf(shape);
     ASSERT_NE(box, nullptr);
-    BringIntoView(box);
-    ASSERT_TRUE(ClickWhenReady(box));
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
     // The popup lies in the window, below the box or above it, inside the right edge.
     {
         TRectPopup *popup = box->PopupPanel();
@@ -370,12 +380,8 @@ TEST_F(PropertyAreaUseTest, AnAlphaTypedIntoThePopupIsKeptWithinAHundred)
 {
     TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
     ASSERT_NE(shape, nullptr);
-    ASSERT_TRUE(ClickToSelect(shape));
-    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    auto *box = OpenColourPopupOf(shape);
     ASSERT_NE(box, nullptr);
-    BringIntoView(box);
-    ASSERT_TRUE(ClickWhenReady(box));
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
     const quint32 rgb = shape->GetColor() & 0xFFFFFFu;
     const TAlphaCase cases[] = {{"50", "50", 0x80u}, {"150", "100", 0xFFu}, {"0", "0", 0x00u}, {"7", "7", 0x12u}};
     for (const TAlphaCase &c : cases) {
@@ -399,24 +405,16 @@ TEST_F(PropertyAreaUseTest, LeavingTheHexadecimalFieldCommitsItsColour)
     TBrimComponent *first = Place(QStringLiteral("Shape"), QPointF(40, 40));
     TBrimComponent *second = Place(QStringLiteral("Shape"), QPointF(40, 220));
     ASSERT_TRUE(first && second);
-    ASSERT_TRUE(ClickToSelect(first));
-    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    auto *box = OpenColourPopupOf(first);
     ASSERT_NE(box, nullptr);
-    BringIntoView(box);
-    ASSERT_TRUE(ClickWhenReady(box));
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
     ASSERT_TRUE(TypeInto(box->HexEdit(), QStringLiteral("123456"), Qt::Key_Return));
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->GetColor() == 0xFF123456u; }, 60000));
     ASSERT_EQ(GlobalRecentColors->first()->Color, 0xFF123456u);
 
-    ASSERT_TRUE(ClickToSelect(second));
-    box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
-    ASSERT_NE(box, nullptr);
     const quint32 own = second->GetColor();
     ASSERT_NE(own, 0xFF123456u);
-    BringIntoView(box);
-    ASSERT_TRUE(ClickWhenReady(box));
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+    box = OpenColourPopupOf(second);
+    ASSERT_NE(box, nullptr);
     TColorEdit *hex = box->HexEdit();
     ASSERT_TRUE(ClickWhenReady(hex));
     ASSERT_TRUE(QTest::qWaitFor([hex] { return hex->hasFocus(); }, 60000));
@@ -552,12 +550,8 @@ TEST_F(PropertyAreaUseTest, GlobalFavouritesHoldTwentyFourColours)
 {
     TBrimComponent *shape = Place(QStringLiteral("Shape"), QPointF(40, 40));
     ASSERT_NE(shape, nullptr);
-    ASSERT_TRUE(ClickToSelect(shape));
-    auto *box = qobject_cast<TVxComboColorBox *>(RowEditor(QStringLiteral("Color")));
+    auto *box = OpenColourPopupOf(shape);
     ASSERT_NE(box, nullptr);
-    BringIntoView(box);
-    ASSERT_TRUE(ClickWhenReady(box));
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
     TFavColorSelector *fav = box->GlobalFavorites();
     if (!fav->isVisible()) {
         ASSERT_TRUE(ClickWhenReady(box->GlobalHeaderLabel()));
