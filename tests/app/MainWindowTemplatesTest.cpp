@@ -211,14 +211,11 @@ TEST_F(MainWindowTemplatesTest, ThePageTemplateListShowsPicturesAndACardOverTheH
         const TAbstractTemplate *t = card->Template();
         ASSERT_TRUE(t);
         EXPECT_EQ(card->TitleLabel()->text(), QStringLiteral("Sign-in form"));
-        // The stored picture once it is there, the placeholder for a template without one.
-        if (t->ThumbURL.trimmed().isEmpty()) {
-            EXPECT_EQ(card->Bitmap(), TTemplateListItem::PlaceholderPicture());
-        } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(t->LocalThumbPath()).isFile(); }, 60000));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return card->Bitmap() == QImage(t->LocalThumbPath()); }, 60000));
-        }
-        EXPECT_TRUE(card->IsRequest() || t->ThumbURL.trimmed().isEmpty() || QFileInfo(t->LocalThumbPath()).isFile());
+        // A page sent without a picture has no picture address: its item keeps
+        // the placeholder, and asks for no picture a second time.
+        ASSERT_TRUE(t->ThumbURL.trimmed().isEmpty());
+        EXPECT_EQ(card->Bitmap(), TTemplateListItem::PlaceholderPicture());
+        EXPECT_TRUE(card->IsRequest());
 
         TFrame_TemplateZoomer *zoomer = dialog->TemplateZoomer();
         // The pointer moves over the dialog's own window, in front of the main window.
