@@ -87,11 +87,18 @@ void TFrm_ProjectRenameDlg::TryAccept()
         done(mrOk);
 }
 
-void TFrm_ProjectRenameDlg::keyReleaseEvent(QKeyEvent *e)
+bool TFrm_ProjectRenameDlg::eventFilter(QObject *AObject, QEvent *AEvent)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        TryAccept();
-        return;
+    // Enter released anywhere in the box means OK: the editor keeps its key
+    // releases to itself, so they are taken on their way to it.
+    if (AEvent->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(AEvent);
+        auto *widget = qobject_cast<QWidget *>(AObject);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat() && widget
+            && widget->window() == this && isVisible()) {
+            TryAccept();
+            return true;
+        }
     }
-    TFrm_Dialog::keyReleaseEvent(e);
+    return TFrm_Dialog::eventFilter(AObject, AEvent);
 }

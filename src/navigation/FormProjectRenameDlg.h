@@ -26,7 +26,7 @@ public:
     QPushButton *Btn_Cancel = nullptr;
 
 protected:
-    void keyReleaseEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
     void TryAccept();

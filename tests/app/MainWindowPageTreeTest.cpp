@@ -17,7 +17,12 @@
 #include "pcommon/pages/UProjectManager.h"
 #include "pcommon/pages/UProjectUserInterface.h"
 
+#include "libs/vxlib/kit/UPromptWindows.h"
+#include "pcommon/pages/UBrimPageDocument.h"
+#include "resources/UBrimTypes.h"
+
 #include <QApplication>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -244,6 +249,136 @@ TEST_F(MainWindowPageTreeTest, ProjectPanelButtonsNumberRowsAndFollowTheChosenPa
     ClickRow(Tree(), Node(QStringLiteral("Alpha")), Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Tree()->MultiSelected().size() == 2; }, KWait));
     EXPECT_FALSE(panel->Btn_HideNode->isChecked()) << "Alpha is shown";
+}
+
+// A click on a page of 201 components says "Opening page. Please wait..."
+// while it opens and takes the note away afterwards; a page of 200 opens
+// without it.
+TEST_F(MainWindowPageTreeTest, OnlyAPageOfMoreThan200ComponentsSaysItIsOpening)
+{
+    const auto fill = [this](const char *ATitle, int ACount) {
+        auto *page = static_cast<TBrimPage *>(Node(QLatin1String(ATitle)));
+        pugi::xml_node controls = page->PageDocument()->ControlsData();
+        for (int i = 0; i < ACount; ++i) {
+            pugi::xml_node c = controls.append_child("control");
+            const std::string id = "Many" + std::to_string(i);
+            const std::string x = std::to_string(10 + (i % 20) * 40), y = std::to_string(10 + (i / 20) * 40);
+            for (const auto &[name, value] : {std::pair{"controlID", id.c_str()}, {"controlTypeID", "Button"},
+                                              {"x", x.c_str()}, {"y", y.c_str()}, {"w", "30"}, {"h", "30"},
+                                              {"zOrder", id.c_str() + 4}})
+                c.append_attribute(name) = value;
+        }
+    };
+    fill("Alpha", 200);
+    fill("Beta", 201);
+    ASSERT_EQ(static_cast<TBrimPage *>(Node(QStringLiteral("Beta")))->PageDocument()->ComsCoumt(), 201);
+
+    // What the note said each time it was on screen.
+    struct TNoteWatch : QObject
+    {
+        QStringList Said;
+        bool eventFilter(QObject *AObject, QEvent *AEvent) override
+        {
+            // Painted means shown: the note is painted at once, before the page opens.
+            if (AEvent->type() == QEvent::Paint) {
+                auto *info = qobject_cast<TPopInfo *>(AObject->parent());
+                if (info && AObject == info->Lab1 && !info->Lab1->text().isEmpty() && !Said.contains(info->Lab1->text()))
+                    Said << info->Lab1->text();
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    const auto removeWatch = qScopeGuard([&] { qApp->removeEventFilter(&watch); });
+    const struct
+    {
+        const char *Title;
+        QStringList Said;
+    } cases[] = {
+        {"Alpha", {}},
+        {"Beta", {QStringLiteral("Opening page. Please wait...")}},
+        {"Alpha kid", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Title);
+        watch.Said.clear();
+        OpenByClick(QLatin1String(c.Title));
+        EXPECT_EQ(watch.Said, c.Said);
+        EXPECT_TRUE(TPopInfo::Current() == nullptr || !TPopInfo::Current()->isVisible())
+            << "the note goes once the page is open";
+    }
+}
+
+// The page last open is remembered for 20 projects, the oldest going first,
+// and a project opens again on its remembered page, whatever the case of the
+// remembered project ID.
+TEST_F(MainWindowPageTreeTest, AProjectOpensAgainOnItsLastPageAndTwentyProjectsAreRemembered)
+{
+    QList<TProjectLastOpenPageBean> &remembered = GetAppOption()->Project.LastOpenPages;
+    const QList<TProjectLastOpenPageBean> before = remembered;
+    const auto restore = qScopeGuard([&] { GetAppOption()->Project.LastOpenPages = before; });
+    remembered.clear();
+    for (int i = 0; i < 20; ++i)
+        remembered.append({QStringLiteral("other-%1").arg(i), QStringLiteral("page-%1").arg(i)});
+
+    const QString projectID = Window->ProjectManager()->ID();
+    ASSERT_FALSE(projectID.isEmpty());
+    const auto close = [this] {
+        ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Doc()->IsModified(); }, KWait));
+        QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+        brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, KWait));
+        QAction *entry = Window->Action(QStringLiteral("Act_ProjectClose"));
+        ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled());
+        const QRect r = main->actionGeometry(entry);
+        QTest::mouseMove(main, r.center());
+        brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager(); }, KWait));
+    };
+    const auto open = [this](const QString &APath) {
+        Window->OnAskOpenFileName = [APath] { return APath; };
+        ClickMenuEntry(QStringLiteral("Mu_PersonalProjectHot"), QStringLiteral("Act_ProjectOpen"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Window->ProjectManager() && Window->ProjectManager()->FileName() == APath && Tree() && Open(); },
+            KWait));
+    };
+    const QString path = Window->ProjectManager()->FileName();
+    ASSERT_FALSE(path.isEmpty());
+
+    OpenByClick(QStringLiteral("Beta"));
+    const QString betaID = Node(QStringLiteral("Beta"))->ID();
+    close();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(remembered.size(), 20);
+    EXPECT_EQ(remembered.first().ProjectID, QStringLiteral("other-1")) << "the oldest went";
+    open(path);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(remembered.last().ProjectID, projectID);
+    EXPECT_EQ(remembered.last().PageID, betaID);
+    EXPECT_EQ(Open(), Node(QStringLiteral("Beta")));
+    EXPECT_EQ(Tree()->Selected(), Tree()->FindTreeViewItem(Node(QStringLiteral("Beta"))));
+
+    // Written in other letters the record still names this project: it is
+    // found on opening and replaced, not kept beside the new one.
+    close();
+    ASSERT_FALSE(HasFatalFailure());
+    remembered.last().ProjectID = projectID.toLower() == projectID ? projectID.toUpper() : projectID.toLower();
+    ASSERT_NE(remembered.last().ProjectID, projectID);
+    open(path);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Open(), Node(QStringLiteral("Beta")));
+    OpenByClick(QStringLiteral("Alpha"));
+    const QString alphaID = Node(QStringLiteral("Alpha"))->ID();
+    close();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(remembered.size(), 20);
+    EXPECT_EQ(remembered.first().ProjectID, QStringLiteral("other-1"));
+    EXPECT_EQ(remembered.last().ProjectID, projectID);
+    EXPECT_EQ(remembered.last().PageID, alphaID);
+    open(path);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Open(), Node(QStringLiteral("Alpha")));
 }
 
 } // namespace

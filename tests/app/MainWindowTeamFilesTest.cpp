@@ -397,4 +397,71 @@ TEST_F(MainWindowTeamFilesTest, RenamingATeamProjectAndSavingMovesItsFile)
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("{ Garden }"));
 }
 
+// The rename box of a team project refuses what cannot be a file name while
+// the user types: blanks alone keep OK off without the yellow note, a leading
+// or trailing period or a forbidden character shows the note, a 61st
+// character is not taken, and Enter on a refused name keeps the box open.
+TEST_F(MainWindowTeamFilesTest, TheRenameBoxRefusesNamesThatCannotBeFileNamesAsTheyAreTyped)
+{
+    const QString teamID = QStringLiteral("ABABABAB-BBBB-CCCC-DDDD-EEEEEEEEEEF1");
+    const QString teamFile = TEnterpriseFileManager::I().MakeFilePath(QStringLiteral("Shop"), teamID,
+                                                                      QStringLiteral("sync-7"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(teamFile).absolutePath()));
+    ASSERT_TRUE(brim::test::WriteFile(teamFile, TeamFilesTeamContainer(teamID)));
+    ASSERT_TRUE(Window->OpenProjectFromFile(teamFile, true));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->ProjectManager() && Window->ProjectManager()->IsTeamProject(); },
+                                60000));
+    TProjectManager *project = Window->ProjectManager();
+    auto *tree = Window->MainProjectPanel()->findChild<TBrimProjectTree *>();
+    ASSERT_TRUE(tree && tree->RootItem());
+    const QRect root = tree->visualRect(tree->TreeModel()->IndexOf(tree->RootItem()));
+    brim::test::UserClick(tree->viewport(), Qt::LeftButton, {}, root.center());
+    bool driven = false;
+    bool stayedOpen = false;
+    auto box = brim::test::DriveModal<TFrm_ProjectRenameDlg>(driven, [&](TFrm_ProjectRenameDlg *ADlg) {
+        EXPECT_EQ(ADlg->Txt_InputHint->text(), QStringLiteral("Please enter a new name"));
+        EXPECT_EQ(ADlg->Lbl_Prompt->text(),
+                  QStringLiteral("The name cannot contain the following characters: \\ / : * ? \" < > |, neither does "
+                                 "it begin or end with a period."));
+        QLineEdit *edit = ADlg->Edt_ProjectTitle;
+        ASSERT_TRUE(edit->isVisible() && edit->isEnabled());
+        struct TCase
+        {
+            const char *Typed;
+            bool Ok;
+            bool Note;
+        } cases[] = {
+            {"     ", false, false}, {".Garden", false, true}, {"Garden.", false, true},
+            {"Gar:den", false, true}, {"Gar|den", false, true}, {"  Gar.den  ", true, false},
+        };
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(c.Typed);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, QString::fromLatin1(c.Typed));
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.Typed));
+            EXPECT_EQ(ADlg->Btn_OK->isEnabled(), c.Ok);
+            EXPECT_EQ(ADlg->Lbl_Prompt->isVisible(), c.Note);
+        }
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString(61, QLatin1Char('k')));
+        EXPECT_EQ(edit->text(), QString(60, QLatin1Char('k')));
+        EXPECT_TRUE(ADlg->Btn_OK->isEnabled());
+
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral(".Orchard"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        stayedOpen = ADlg->isVisible() && ADlg->Lbl_Prompt->isVisible();
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        EXPECT_FALSE(ADlg->Lbl_Prompt->isVisible());
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QTest::keyClick(tree, Qt::Key_F2);
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(stayedOpen) << "Enter on a refused name closed the box";
+    ASSERT_TRUE(QTest::qWaitFor([project] { return project->Name() == QStringLiteral("Orchard"); }, 60000))
+        << project->Name().toStdString();
+}
+
 } // namespace

@@ -34,6 +34,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +162,102 @@ TEST_F(MainWindowTemplatesTest, APageTemplateIsPickedDownloadedAndImported)
     for (const TAbstractTemplate *t : pages)
         downloaded = downloaded || (t->Title == QStringLiteral("Sign-in form") && t->IsDownload());
     EXPECT_TRUE(downloaded);
+}
+
+// The new-page dialog opened from the project panel: each item shows its
+// template's title and picture; the pointer over an item brings the card with
+// "Author：" and "Category：" above it, overlapping the item's top by 30
+// pixels and kept inside the dialog; the same item again does not rebuild the
+// card; the pointer over no item or off the list hides it.
+TEST_F(MainWindowTemplatesTest, ThePageTemplateListShowsPicturesAndACardOverTheHoveredItem)
+{
+    ASSERT_TRUE(OpenNewProject(QStringLiteral("Cards.bl"), {"--platform", "MtMobile", "--size", "375x667"}));
+    TProjectManager *manager = Window->ProjectManager();
+    ASSERT_TRUE(manager);
+    const QString fragment = Dir.filePath(QStringLiteral("page.bx"));
+    manager->Fragment()->ExportFragmentThrowError(fragment);
+    TTemplateUploadOptions o;
+    o.TemplateType = ttPageTemplate;
+    o.Title = QStringLiteral("Sign-in form");
+    o.ProjectCategory = QStringLiteral("21"); // "Login" on the service
+    o.TemplatePlatform = MtMobile;
+    o.TemplateWidth = 375;
+    o.TemplateHeight = 667;
+    o.TemplatePageCount = 1;
+    TCallbackInfo up{-100, {}};
+    TTemplateManager::I().Upload(Window.get(), fragment, o,
+                                 [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
+    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
+    ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+
+    TFrame_ProjectPanel *panel = Window->findChild<TFrame_ProjectPanel *>();
+    ASSERT_TRUE(panel && panel->Btn_PageTemplate->isVisible() && panel->Btn_PageTemplate->isEnabled());
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
+        auto *dialog = qobject_cast<TFrm_NewTemplatePage *>(QApplication::activeModalWidget());
+        if (!dialog || ran)
+            return;
+        poll.stop();
+        ran = true;
+        const auto closeDialog = qScopeGuard([dialog] { dialog->done(mrCancel); });
+        const int row = TemplateRowTitled(dialog, QStringLiteral("Sign-in form"));
+        ASSERT_GE(row, 0);
+        QListWidget *list = dialog->Lst_Template;
+        list->scrollToItem(list->item(row));
+        TTemplateListItem *card = dialog->ItemOfRow(row);
+        ASSERT_TRUE(card && card->isVisible());
+        const TAbstractTemplate *t = card->Template();
+        ASSERT_TRUE(t);
+        EXPECT_EQ(card->TitleLabel()->text(), QStringLiteral("Sign-in form"));
+        // A page sent without a picture has no picture address: its item keeps
+        // the placeholder, and asks for no picture a second time.
+        ASSERT_TRUE(t->ThumbURL.trimmed().isEmpty());
+        EXPECT_EQ(card->Bitmap(), TTemplateListItem::PlaceholderPicture());
+        EXPECT_TRUE(card->IsRequest());
+
+        TFrame_TemplateZoomer *zoomer = dialog->TemplateZoomer();
+        // The pointer moves over the dialog's own window, in front of the main window.
+        const auto hover = [dialog](QWidget *AWidget, QPoint AAt) {
+            ASSERT_TRUE(AWidget->isVisible());
+            QTest::mouseMove(dialog->windowHandle(), AWidget->mapTo(dialog, AAt));
+        };
+        const QRect itemRect = list->visualItemRect(list->item(row));
+        ASSERT_TRUE(list->viewport()->rect().contains(itemRect.center()));
+        hover(list->viewport(), itemRect.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return zoomer->isVisible() && zoomer->Source() == t; }, 60000));
+        ASSERT_FALSE(t->Author.isEmpty());
+        EXPECT_EQ(zoomer->Txt_Author->text(), QStringLiteral("Author：") + t->Author);
+        EXPECT_EQ(zoomer->Txt_Details->text(), QStringLiteral("Category：Login"));
+        const QPoint at = list->viewport()->mapTo(dialog, itemRect.topLeft());
+        int left = at.x() + (itemRect.width() - zoomer->width()) / 2;
+        int top = at.y() + 30 - zoomer->height();
+        if (left + zoomer->width() > dialog->width())
+            left = dialog->width() - zoomer->width();
+        if (top + zoomer->height() > dialog->height())
+            top = dialog->height() - zoomer->height();
+        EXPECT_EQ(zoomer->pos(), QPoint(qMax(0, left), qMax(0, top)));
+        const int builds = zoomer->BuildCount();
+        hover(list->viewport(), itemRect.center() + QPoint(3, 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return zoomer->isVisible(); }, 60000));
+        EXPECT_EQ(zoomer->BuildCount(), builds) << "the same item again does not rebuild the card";
+
+        // Below the last item the pointer is over no item.
+        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        const QPoint empty(list->viewport()->width() - 4, list->viewport()->height() - 4);
+        ASSERT_TRUE(!list->indexAt(empty).isValid() && empty.y() > last.bottom()) << "the list is full";
+        hover(list->viewport(), empty);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !zoomer->isVisible(); }, 60000)) << "over no item";
+        hover(list->viewport(), itemRect.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return zoomer->isVisible(); }, 60000));
+        hover(dialog->Btn_OK, dialog->Btn_OK->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !zoomer->isVisible(); }, 60000)) << "off the list";
+    });
+    poll.start();
+    brim::test::UserClick(panel->Btn_PageTemplate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000));
 }
 
 // The new-page dialog's search ignores case and the chosen category; the
