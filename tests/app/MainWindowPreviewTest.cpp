@@ -19,6 +19,8 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "libs/vxcoms/VXControls.h"
+#include "navigation/UBrimTreeView.h"
+#include "preview/FramePageRemark.h"
 #include "preview/FramePreviewControllerPanel.h"
 #include "preview/FramePreviewNavigateBar.h"
 #include "preview/UBrimPreviewController.h"
@@ -40,6 +42,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QGraphicsView>
 #include <QPushButton>
@@ -677,6 +680,277 @@ TEST_F(MainWindowPreviewTest, EscapeInAFullScreenPreviewEndsOnlyThePreview)
     EXPECT_FALSE(W->IsPreview());
     EXPECT_TRUE(Window->IsFullScreen());
     Window->Action(QStringLiteral("Act_FullScreen"))->trigger();
+}
+
+// The controller panel as the user meets it in the preview: the "Always show
+// link" box checks and locks "Show link when mouse over" and locks
+// "Highlight hotspots when clicking"; unchecking it frees both and leaves the
+// hover box checked. A zoom typed into the panel's box zooms the page and
+// reads as the number with "%"; the 1:1 button brings back "100%".
+TEST_F(MainWindowPreviewTest, AlwaysShowLinkAndTheZoomBoxOfTheControllerPanel)
+{
+    TPreviewData &o = GetAppOption()->Preview;
+    o.IsPreviewDisplayLinkArea = false;
+    o.IsPreviewLinkAreaWhenHover = false;
+    o.IsHintLinksWhenClick = true;
+    o.IsPreviewSwitchPanel = false;
+    o.PreviewScale = 1.0f;
+    OpenProject({}, "AmNone");
+    StartWithF5();
+    TFrame_PreviewControllerPanel *panel = Preview()->LeftPanel();
+    ASSERT_TRUE(panel->isVisible());
+    QAbstractButton *always = panel->Chk_ShowLinks;
+    QAbstractButton *hover = panel->Chk_ShowLinksWhenHovered;
+    QAbstractButton *hint = panel->Chk_HintLinks;
+    EXPECT_EQ(always->text(), QStringLiteral("Always show link"));
+    EXPECT_EQ(hover->text(), QStringLiteral("Show link when mouse over"));
+    EXPECT_EQ(hint->text(), QStringLiteral("Highlight hotspots when clicking"));
+    ASSERT_FALSE(always->isChecked());
+    ASSERT_FALSE(hover->isChecked());
+    ASSERT_TRUE(hover->isEnabled() && hint->isEnabled());
+
+    ASSERT_TRUE(brim::test::ClickReachable(always));
+    EXPECT_TRUE(always->isChecked());
+    EXPECT_TRUE(hover->isChecked());
+    EXPECT_FALSE(hover->isEnabled());
+    EXPECT_FALSE(hint->isEnabled());
+    EXPECT_TRUE(o.IsPreviewDisplayLinkArea);
+    EXPECT_TRUE(o.IsPreviewLinkAreaWhenHover);
+    EXPECT_TRUE(W->Params()->IsDisplayLinkArea());
+
+    ASSERT_TRUE(brim::test::ClickReachable(always));
+    EXPECT_FALSE(always->isChecked());
+    EXPECT_TRUE(hover->isEnabled());
+    EXPECT_TRUE(hint->isEnabled());
+    EXPECT_TRUE(hover->isChecked());
+    EXPECT_FALSE(o.IsPreviewDisplayLinkArea);
+    EXPECT_FALSE(W->Params()->IsDisplayLinkArea());
+
+    // The zoom, typed where the user types it.
+    QComboBox *zoom = panel->findChild<QComboBox *>(QStringLiteral("ZoomComboEdit"));
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_TRUE(brim::test::ClickReachable(zoom->lineEdit()));
+    BRIM_WAIT_TRUE(zoom->lineEdit()->hasFocus(), 60000);
+    QTest::keyClick(zoom->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(zoom->lineEdit(), QStringLiteral("150"));
+    EXPECT_EQ(zoom->lineEdit()->text(), QStringLiteral("150"));
+    QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+    BRIM_WAIT_TRUE(qFuzzyCompare(W->ScaleValue(), 1.5f), 60000);
+    EXPECT_EQ(zoom->currentText(), QStringLiteral("150%"));
+    EXPECT_FLOAT_EQ(o.PreviewScale, 1.5f);
+
+    ASSERT_TRUE(brim::test::ClickReachable(panel->Btn_Fit));
+    EXPECT_EQ(zoom->currentText(), QStringLiteral("100%"));
+    BRIM_WAIT_TRUE(qFuzzyCompare(W->ScaleValue(), 1.0f), 60000);
+    EXPECT_EQ(panel->Btn_Fit->toolTip(), QStringLiteral("Original size"));
+}
+
+// The rows of the panel follow the project's kind: the OS and draw-mode rows
+// only for phones and pads, the colour row for all but a white board, and
+// the option area is shorter without the two rows.
+TEST_F(MainWindowPreviewTest, ThePanelShowsTheRowsOfTheProjectsKind)
+{
+    GetAppOption()->Preview.IsPreviewSwitchPanel = false;
+    struct Case
+    {
+        const char *Platform;
+        bool PhoneRows;
+        bool Colours;
+    };
+    const Case cases[] = {{"mobile", true, true}, {"pad", true, true}, {"web", false, true},
+                          {"desktop", false, true}, {"blank", false, false}};
+    int phoneHeight = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Platform);
+        W = OpenNewProject(QStringLiteral("Rows-%1.bl").arg(QLatin1String(c.Platform)),
+                           {QStringLiteral("--platform"), QLatin1String(c.Platform)});
+        ASSERT_NE(W, nullptr);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        // The window takes a new preview a moment after the last one ended.
+        BRIM_WAIT_TRUE(Window->CanStartPreview(), 60000);
+        StartWithF5();
+        if (HasFatalFailure())
+            return;
+        TFrame_PreviewControllerPanel *panel = Preview()->LeftPanel();
+        ASSERT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->Cmb_OS->isVisible(), c.PhoneRows);
+        EXPECT_EQ(panel->Cmb_ShellDrawMode->isVisible(), c.PhoneRows);
+        EXPECT_EQ(panel->Lay_colorList->isVisible(), c.Colours);
+        if (c.PhoneRows) {
+            QStringList os, modes;
+            for (int i = 0; i < panel->Cmb_OS->count(); ++i)
+                os << panel->Cmb_OS->itemText(i);
+            for (int i = 0; i < panel->Cmb_ShellDrawMode->count(); ++i)
+                modes << panel->Cmb_ShellDrawMode->itemText(i);
+            EXPECT_EQ(os, (QStringList{QStringLiteral("iOS"), QStringLiteral("Android")}));
+            EXPECT_EQ(modes,
+                      (QStringList{QStringLiteral("Simulation"), QStringLiteral("Wireframe"), QStringLiteral("None")}));
+            phoneHeight = panel->Lay_option->height();
+        } else {
+            EXPECT_LT(panel->Lay_option->height(), phoneHeight);
+        }
+        QTest::keyClick(View(), Qt::Key_Escape);
+        BRIM_WAIT_TRUE(!Window->PreviewController(), 60000);
+    }
+}
+
+// Typing into a text input of the previewed page: a click opens an editor
+// over it, what is typed lands in the component when the user clicks
+// elsewhere, and an emptied input gets its default text back.
+TEST_F(MainWindowPreviewTest, TypingIntoATextInputOfThePreviewedPage)
+{
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    OpenProject({}, "AmNone");
+    TBrimComponent *input = Window->InsertComFromLibrary(QStringLiteral("TextInput"), false, 40, 300);
+    ASSERT_NE(input, nullptr);
+    const QString inputID = input->ID();
+    W->RootGroup()->SelNone(true);
+    StartWithF5();
+    TBrimTextComponent *shown = nullptr;
+    for (TBrimComponent *c : W->RootGroup()->Items())
+        if (c->ID() == inputID)
+            shown = dynamic_cast<TBrimTextComponent *>(c);
+    ASSERT_NE(shown, nullptr);
+    const QString defaultText = shown->Text();
+    const QPoint onInput = View()->mapFromScene(shown->LocalToAbsolute(QPointF(10, shown->Height() / 2)));
+    const QPoint outside = View()->mapFromScene(W->Content()->LocalToAbsolute(QPointF(20, 450)));
+    auto openEditor = [&]() -> QLineEdit * {
+        brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, onInput);
+        QLineEdit *editor = nullptr;
+        const bool open = QTest::qWaitFor(
+            [&] {
+                editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                return editor && editor->isVisible() && editor->parentWidget() == View()->viewport();
+            },
+            60000);
+        return open ? editor : nullptr;
+    };
+    QLineEdit *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), defaultText);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Hello there"));
+    // A click inside the open editor keeps it open.
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, onInput);
+    EXPECT_TRUE(editor->isVisible());
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, outside);
+    BRIM_WAIT_TRUE(!editor->isVisible(), 60000);
+    EXPECT_EQ(shown->Text(), QStringLiteral("Hello there"));
+    EXPECT_EQ(W->CurrentPage(), Home);
+
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Hello there"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    ASSERT_TRUE(editor->text().isEmpty());
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, outside);
+    BRIM_WAIT_TRUE(!editor->isVisible(), 60000);
+    EXPECT_EQ(shown->Text(), defaultText);
+}
+
+// The marquee of "Copy text": a drag over the page copies the texts it
+// touches and tells the user; a click without a drag copies nothing. The
+// layer goes away on release either way. A component's remark shows in a
+// tooltip while the pointer is over it.
+TEST_F(MainWindowPreviewTest, MarqueeCopiesTheTextsItTouchesAndRemarksShowOnHover)
+{
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    OpenProject({}, "AmNone");
+    ButtonOnPage()->SetRemarkText(QStringLiteral("Ask the team"));
+    GetAppOption()->Preview.IsPreviewDisplayRemark = true;
+    StartWithF5();
+    auto *button = dynamic_cast<TBrimTextComponent *>(ButtonOnPage());
+    ASSERT_NE(button, nullptr);
+    const QPoint onButton = View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2)));
+    HoverOnView(onButton);
+    TRemarkLayer *tip = Preview()->RemarkLayer();
+    BRIM_WAIT_TRUE(tip->Visible(), 60000);
+    EXPECT_EQ(tip->Text(), QStringLiteral("Ask the team"));
+    HoverOnView(View()->mapFromScene(W->Content()->LocalToAbsolute(QPointF(20, 450))));
+    BRIM_WAIT_TRUE(!tip->Visible(), 60000);
+
+    BringOutTheBar();
+    TSelectLayer *layer = Preview()->SelectLayer();
+    QApplication::clipboard()->clear();
+    ClearToasts();
+    ASSERT_TRUE(brim::test::ClickReachable(Preview()->NavigateBar()->Btn_copySelText));
+    BRIM_WAIT_TRUE(layer->Visible(), 60000);
+    // A click without a drag: nothing to copy.
+    const QPoint empty = View()->mapFromScene(W->Content()->LocalToAbsolute(QPointF(20, 450)));
+    ASSERT_TRUE(brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, empty));
+    ASSERT_TRUE(brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, empty));
+    BRIM_WAIT_TRUE(!layer->Visible(), 60000);
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+
+    BringOutTheBar();
+    ASSERT_TRUE(brim::test::ClickReachable(Preview()->NavigateBar()->Btn_copySelText));
+    BRIM_WAIT_TRUE(layer->Visible(), 60000);
+    const QPoint from = View()->mapFromScene(button->LocalToAbsolute(QPointF(-10, -10)));
+    const QPoint to = View()->mapFromScene(button->LocalToAbsolute(QPointF(20, 15)));
+    ASSERT_TRUE(brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, from));
+    ASSERT_TRUE(brim::test::UserMove(View()->viewport(), to));
+    EXPECT_TRUE(layer->IsSelecting());
+    ASSERT_TRUE(brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, to));
+    BRIM_WAIT_TRUE(LastToast() == QStringLiteral("Copied to clipboard."), 60000);
+    EXPECT_FALSE(layer->Visible());
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), button->Text().trimmed());
+    ClearToasts();
+    BRIM_WAIT_TRUE(LastToast().isEmpty(), 60000);
+}
+
+// The page tree of the panel: a click on a page opens it in the preview;
+// "Show the hidden pages" brings a hidden page into the tree and takes it out
+// again. The page remark's close button slides the remark away and keeps it
+// away for the next preview.
+TEST_F(MainWindowPreviewTest, ThePanelsPageTreeAndThePageRemarksCloseButton)
+{
+    GetAppOption()->ExportData.IsHtmlShowAllPageNode = false;
+    GetAppOption()->Preview.IsPreviewSwitchPanel = false;
+    OpenProject({}, "AmNone");
+    Target->SetIsShowNode(false);
+    StartWithF5();
+    TFrame_PreviewControllerPanel *panel = Preview()->LeftPanel();
+    auto *tree = panel->findChild<TBrimTreeView *>(QStringLiteral("PreviewPageTree"));
+    ASSERT_NE(tree, nullptr);
+    auto rowOf = [tree](TBrimPage *APage) -> QRect {
+        TBrimTreeViewItem *item = tree->FindTreeViewItem(APage);
+        return item ? tree->ItemRect(item) : QRect();
+    };
+    BRIM_WAIT_TRUE(rowOf(Home).isValid(), 60000);
+    EXPECT_FALSE(rowOf(Target).isValid());
+    QAbstractButton *all = panel->Chk_ShowAllPages;
+    EXPECT_EQ(all->text(), QStringLiteral("Show the hidden pages"));
+    ASSERT_TRUE(brim::test::ClickReachable(all));
+    EXPECT_TRUE(GetAppOption()->ExportData.IsHtmlShowAllPageNode);
+    BRIM_WAIT_TRUE(rowOf(Target).isValid(), 60000);
+    tree->scrollTo(tree->TreeModel()->IndexOf(tree->FindTreeViewItem(Target)));
+    ASSERT_TRUE(brim::test::UserClick(tree->viewport(), Qt::LeftButton, {}, rowOf(Target).center()));
+    BRIM_WAIT_TRUE((AniClock().Advance(50), W->CurrentPage() == Target), 60000);
+    EXPECT_EQ(panel->Lab_Page->text(), QStringLiteral("Target"));
+    ASSERT_TRUE(brim::test::ClickReachable(all));
+    BRIM_WAIT_TRUE(!rowOf(Target).isValid(), 60000);
+
+    TFrm_PageRemark *remark = Preview()->PageRemark();
+    BRIM_WAIT_TRUE((AniClock().Advance(50), remark->isVisible() && !remark->IsAnimating()), 60000);
+    EXPECT_EQ(remark->Lab_Remark->text(), QStringLiteral("Page remark"));
+    QWidget *host = remark->parentWidget();
+    EXPECT_EQ(remark->geometry().right() + 1, host->width());
+    EXPECT_EQ(remark->width(), 280);
+    ASSERT_TRUE(brim::test::ClickReachable(remark->Btn_Close));
+    EXPECT_FALSE(GetAppOption()->Preview.IsPreviewDisplayPageRemark);
+    // It waits 0.2 s before it slides.
+    AniClock().Advance(150);
+    EXPECT_EQ(remark->geometry().right() + 1, host->width());
+    BRIM_WAIT_TRUE((AniClock().Advance(50), !remark->IsAnimating()), 60000);
+    EXPECT_GE(remark->x(), host->width());
+    QTest::keyClick(View(), Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 60000);
+    BRIM_WAIT_TRUE(Window->CanStartPreview(), 60000);
+    StartWithF5();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(Preview()->PageRemark()->IsShow());
 }
 
 } // namespace
