@@ -8,6 +8,7 @@
 
 #include "app/UPreviewControllerIntf.h"
 #include "components/core/UBrimComBase.h"
+#include "components/basic/UBrimComExtsLabels.h"
 #include "components/core/UBrimComText.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -43,6 +44,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QGraphicsView>
 #include <QPushButton>
@@ -951,6 +953,87 @@ TEST_F(MainWindowPreviewTest, ThePanelsPageTreeAndThePageRemarksCloseButton)
     StartWithF5();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(Preview()->PageRemark()->IsShow());
+}
+
+// What the preview's editors take: a number input only digits, "." and "-"
+// (what is not a number when it is written back becomes the input's "123"),
+// a password input hides what is typed, and a text area takes no typing.
+TEST_F(MainWindowPreviewTest, NumberPasswordInputsAndATextAreaOfThePreviewedPage)
+{
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    OpenProject({}, "AmNone");
+    TBrimComponent *number = Window->InsertComFromLibrary(QStringLiteral("TextInput"), false, 40, 300);
+    TBrimComponent *secret = Window->InsertComFromLibrary(QStringLiteral("TextInput"), false, 40, 360);
+    TBrimComponent *area = Window->InsertComFromLibrary(QStringLiteral("TextArea"), false, 40, 420);
+    ASSERT_TRUE(number && secret && area);
+    dynamic_cast<TBrimTextInput *>(number)->SetInputModel(emNumber);
+    dynamic_cast<TBrimTextInput *>(secret)->SetInputModel(emPassword);
+    const QString ids[] = {number->ID(), secret->ID(), area->ID()};
+    W->RootGroup()->SelNone(true);
+    StartWithF5();
+    auto shownOf = [this](const QString &AID) -> TBrimTextComponent * {
+        for (TBrimComponent *c : W->RootGroup()->Items())
+            if (c->ID() == AID)
+                return dynamic_cast<TBrimTextComponent *>(c);
+        return nullptr;
+    };
+    auto openEditor = [this]() -> QWidget * {
+        for (QWidget *w : View()->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    auto clickOn = [this](TBrimTextComponent *ACom) {
+        brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton,
+                                           View()->mapFromScene(ACom->LocalToAbsolute(QPointF(10, ACom->Height() / 2))));
+    };
+    const QPoint outside = View()->mapFromScene(W->Content()->LocalToAbsolute(QPointF(20, 560)));
+    auto typeInto = [&](TBrimTextComponent *ACom, const QString &AKeys) -> QLineEdit * {
+        clickOn(ACom);
+        QLineEdit *line = nullptr;
+        if (!QTest::qWaitFor([&] { return (line = qobject_cast<QLineEdit *>(openEditor())) && line->hasFocus(); }, 60000))
+            return nullptr;
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, AKeys);
+        return line;
+    };
+    auto leave = [&](QLineEdit *ALine) {
+        brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, outside);
+        return QTest::qWaitFor([&] { return !ALine->isVisible(); }, 60000);
+    };
+
+    struct NumberCase
+    {
+        const char *Keys;
+        const char *Shown;
+        const char *Stored;
+    };
+    for (const NumberCase &c : {NumberCase{"a-1b.5x", "-1.5", "-1.5"}, NumberCase{"1.2-9", "1.2-9", "123"}}) {
+        SCOPED_TRACE(c.Keys);
+        TBrimTextComponent *n = shownOf(ids[0]);
+        ASSERT_NE(n, nullptr);
+        QLineEdit *line = typeInto(n, QLatin1String(c.Keys));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), QLatin1String(c.Shown));
+        ASSERT_TRUE(leave(line));
+        EXPECT_EQ(n->Text(), QLatin1String(c.Stored));
+    }
+
+    TBrimTextComponent *p = shownOf(ids[1]);
+    ASSERT_NE(p, nullptr);
+    QLineEdit *line = typeInto(p, QStringLiteral("s3cret"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    ASSERT_TRUE(leave(line));
+    EXPECT_EQ(p->Text(), QStringLiteral("s3cret"));
+
+    TBrimTextComponent *a = shownOf(ids[2]);
+    ASSERT_NE(a, nullptr);
+    const QString before = a->Text();
+    clickOn(a);
+    EXPECT_EQ(openEditor(), nullptr);
+    QTest::keyClicks(View()->viewport(), QStringLiteral("x"));
+    EXPECT_EQ(a->Text(), before);
 }
 
 } // namespace
