@@ -26,6 +26,7 @@
 #include "preview/FramePreviewNavigateBar.h"
 #include "preview/UBrimPreviewController.h"
 #include "preview/UBrimPreviewLayers.h"
+#include "preview/UPreview.h"
 #include "properties/FramePageProperty.h"
 #include "properties/FrameInteractivePanel.h"
 #include "properties/UBrimInteractiveStatePopupPanel.h"
@@ -1034,6 +1035,68 @@ TEST_F(MainWindowPreviewTest, NumberPasswordInputsAndATextAreaOfThePreviewedPage
     EXPECT_EQ(openEditor(), nullptr);
     QTest::keyClicks(View()->viewport(), QStringLiteral("x"));
     EXPECT_EQ(a->Text(), before);
+}
+
+// A click on a linked button plays the link's transition over the page:
+// halfway through a push both pages have moved half a page, a slide moves
+// only the new page, a fade shows both at half opacity, and an iris switches
+// at once.
+TEST_F(MainWindowPreviewTest, LinkTransitionsHalfwayThroughInThePreview)
+{
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    struct Row
+    {
+        const char *Animate;
+        QPointF Current, Next; // in page widths and heights
+        double CurrentOpacity, NextOpacity;
+        bool AtOnce;
+    };
+    const Row rows[] = {{"AmPushLeft", {-0.5, 0}, {0.5, 0}, 1, 1, false},
+                        {"AmSlideUp", {0, 0}, {0, 0.5}, 1, 1, false},
+                        {"AmFade", {0, 0}, {0, 0}, 0.5, 0.5, false},
+                        {"AmIris", {0, 0}, {0, 0}, 1, 1, true}};
+    OpenProject({QStringLiteral("--platform"), QStringLiteral("mobile")}, "AmNone");
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.Animate);
+        BRIM_WAIT_TRUE(Window->CanStartPreview(), 60000);
+        TBrimComponent *linked = ButtonOnPage();
+        ASSERT_NE(linked, nullptr);
+        linked->SetXMLStrToLinkList(
+            QStringLiteral("<links animate=\"%1\" animateDuration=\"300\"><link targetPageID=\"%2\">"
+                           "<area coords=\"(0,0,%3,%4)\"/></link></links>")
+                .arg(QLatin1String(r.Animate), Target->ID())
+                .arg(linked->Width())
+                .arg(linked->Height()));
+        StartWithF5();
+        if (HasFatalFailure())
+            return;
+        TBrimComponent *button = ButtonOnPage();
+        ASSERT_NE(button, nullptr);
+        brim::test::UserClickThroughWindow(
+            View()->viewport(), Qt::LeftButton,
+            View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2))));
+        TBrimPreviewController *p = Preview();
+        auto playing = [p] { return p->PageView() && p->PageView()->NextImg()->Visible(); };
+        if (r.AtOnce) {
+            BRIM_WAIT_TRUE((AniClock().Advance(1), W->CurrentPage() == Target), 60000);
+            EXPECT_FALSE(playing());
+        } else {
+            BRIM_WAIT_TRUE((AniClock().Advance(1), playing()), 60000);
+            TPageView *view = p->PageView();
+            const double w = view->Width(), h = view->Height();
+            ASSERT_GT(w, 0);
+            AniClock().Advance(150); // the link's 300 ms, halfway
+            EXPECT_NEAR(view->CurrentImg()->X(), r.Current.x() * w, w * 0.05);
+            EXPECT_NEAR(view->CurrentImg()->Y(), r.Current.y() * h, h * 0.05);
+            EXPECT_NEAR(view->NextImg()->X(), r.Next.x() * w, w * 0.05);
+            EXPECT_NEAR(view->NextImg()->Y(), r.Next.y() * h, h * 0.05);
+            EXPECT_NEAR(view->CurrentImg()->Opacity(), r.CurrentOpacity, 0.06);
+            EXPECT_NEAR(view->NextImg()->Opacity(), r.NextOpacity, 0.06);
+            BRIM_WAIT_TRUE((AniClock().Advance(10), W->CurrentPage() == Target && !playing()), 60000);
+        }
+        QTest::keyClick(View(), Qt::Key_Escape);
+        BRIM_WAIT_TRUE(!Window->PreviewController(), 60000);
+    }
 }
 
 } // namespace
