@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
 
@@ -226,6 +227,7 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
             SetBackgroundColor(VxComboColorBox1->Color(), false);
     };
     connect(Btn_Fit, &QToolButton::clicked, this, [this] {
+        FZoomTyping = false;
         FZoomComboEdit->SetValue(100);
         ZoomBoxChange(100);
     });
@@ -234,7 +236,21 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
         ApplySwitchPanel();
     });
     connect(btn_HideList, &QToolButton::clicked, this, [this] { SetControllerPanelVisible(false); });
-    FZoomComboEdit->OnChangeProc = [this](int v) { ZoomBoxChange(v); };
+    // Each typed key changes the box's text; zooming on "1" of "150" would
+    // show "25%" under the caret and spoil the rest of the typing.
+    connect(FZoomComboEdit->lineEdit(), &QLineEdit::textEdited, this, [this] { FZoomTyping = true; });
+    connect(FZoomComboEdit->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (!FZoomTyping)
+            return;
+        FZoomTyping = false;
+        const int v = FZoomComboEdit->Value();
+        FZoomComboEdit->SetValue(v);
+        ZoomBoxChange(v);
+    });
+    FZoomComboEdit->OnChangeProc = [this](int v) {
+        if (!FZoomTyping)
+            ZoomBoxChange(v);
+    };
     FLoading = false;
 }
 

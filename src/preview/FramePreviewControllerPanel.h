@@ -120,4 +120,6 @@ private:
     TPercentComboEdit *FZoomComboEdit = nullptr;
     QVBoxLayout *FOptionLayout = nullptr;
     bool FLoading = false;
+    // A zoom being typed: applied when the typing ends, not at each key.
+    bool FZoomTyping = false;
 };

@@ -8,6 +8,7 @@
 
 #include "app/UPreviewControllerIntf.h"
 #include "components/core/UBrimComBase.h"
+#include "components/basic/UBrimComExtsLabels.h"
 #include "components/core/UBrimComText.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
@@ -19,10 +20,13 @@
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "libs/vxcoms/VXControls.h"
+#include "navigation/UBrimTreeView.h"
+#include "preview/FramePageRemark.h"
 #include "preview/FramePreviewControllerPanel.h"
 #include "preview/FramePreviewNavigateBar.h"
 #include "preview/UBrimPreviewController.h"
 #include "preview/UBrimPreviewLayers.h"
+#include "preview/UPreview.h"
 #include "properties/FramePageProperty.h"
 #include "properties/FrameInteractivePanel.h"
 #include "properties/UBrimInteractiveStatePopupPanel.h"
@@ -40,6 +44,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QGraphicsView>
 #include <QPushButton>
@@ -677,6 +683,420 @@ TEST_F(MainWindowPreviewTest, EscapeInAFullScreenPreviewEndsOnlyThePreview)
     EXPECT_FALSE(W->IsPreview());
     EXPECT_TRUE(Window->IsFullScreen());
     Window->Action(QStringLiteral("Act_FullScreen"))->trigger();
+}
+
+// The controller panel as the user meets it in the preview: the "Always show
+// link" box checks and locks "Show link when mouse over" and locks
+// "Highlight hotspots when clicking"; unchecking it frees both and leaves the
+// hover box checked. A zoom typed into the panel's box zooms the page and
+// reads as the number with "%"; the 1:1 button brings back "100%".
+TEST_F(MainWindowPreviewTest, AlwaysShowLinkAndTheZoomBoxOfTheControllerPanel)
+{
+    TPreviewData &o = GetAppOption()->Preview;
+    o.IsPreviewDisplayLinkArea = false;
+    o.IsPreviewLinkAreaWhenHover = false;
+    o.IsHintLinksWhenClick = true;
+    o.IsPreviewSwitchPanel = false;
+    o.PreviewScale = 1.0f;
+    OpenProject({}, "AmNone");
+    StartWithF5();
+    TFrame_PreviewControllerPanel *panel = Preview()->LeftPanel();
+    ASSERT_TRUE(panel->isVisible());
+    QAbstractButton *always = panel->Chk_ShowLinks;
+    QAbstractButton *hover = panel->Chk_ShowLinksWhenHovered;
+    QAbstractButton *hint = panel->Chk_HintLinks;
+    EXPECT_EQ(always->text(), QStringLiteral("Always show link"));
+    EXPECT_EQ(hover->text(), QStringLiteral("Show link when mouse over"));
+    EXPECT_EQ(hint->text(), QStringLiteral("Highlight hotspots when clicking"));
+    ASSERT_FALSE(always->isChecked());
+    ASSERT_FALSE(hover->isChecked());
+    ASSERT_TRUE(hover->isEnabled() && hint->isEnabled());
+
+    ASSERT_TRUE(brim::test::ClickReachable(always));
+    EXPECT_TRUE(always->isChecked());
+    EXPECT_TRUE(hover->isChecked());
+    EXPECT_FALSE(hover->isEnabled());
+    EXPECT_FALSE(hint->isEnabled());
+    EXPECT_TRUE(o.IsPreviewDisplayLinkArea);
+    EXPECT_TRUE(o.IsPreviewLinkAreaWhenHover);
+    EXPECT_TRUE(W->Params()->IsDisplayLinkArea());
+
+    ASSERT_TRUE(brim::test::ClickReachable(always));
+    EXPECT_FALSE(always->isChecked());
+    EXPECT_TRUE(hover->isEnabled());
+    EXPECT_TRUE(hint->isEnabled());
+    EXPECT_TRUE(hover->isChecked());
+    EXPECT_FALSE(o.IsPreviewDisplayLinkArea);
+    EXPECT_FALSE(W->Params()->IsDisplayLinkArea());
+
+    // The zoom, typed where the user types it.
+    QComboBox *zoom = panel->findChild<QComboBox *>(QStringLiteral("ZoomComboEdit"));
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_TRUE(brim::test::ClickReachable(zoom->lineEdit()));
+    BRIM_WAIT_TRUE(zoom->lineEdit()->hasFocus(), 60000);
+    QTest::keyClick(zoom->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(zoom->lineEdit(), QStringLiteral("150"));
+    EXPECT_EQ(zoom->lineEdit()->text(), QStringLiteral("150"));
+    QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+    BRIM_WAIT_TRUE(qFuzzyCompare(W->ScaleValue(), 1.5f), 60000);
+    EXPECT_EQ(zoom->currentText(), QStringLiteral("150%"));
+    EXPECT_FLOAT_EQ(o.PreviewScale, 1.5f);
+
+    ASSERT_TRUE(brim::test::ClickReachable(panel->Btn_Fit));
+    EXPECT_EQ(zoom->currentText(), QStringLiteral("100%"));
+    BRIM_WAIT_TRUE(qFuzzyCompare(W->ScaleValue(), 1.0f), 60000);
+    EXPECT_EQ(panel->Btn_Fit->toolTip(), QStringLiteral("Original size"));
+}
+
+// The rows of the panel follow the project's kind: the OS and draw-mode rows
+// only for phones and pads, the colour row for all but a white board, and
+// the option area is shorter without the two rows.
+TEST_F(MainWindowPreviewTest, ThePanelShowsTheRowsOfTheProjectsKind)
+{
+    GetAppOption()->Preview.IsPreviewSwitchPanel = false;
+    struct Case
+    {
+        const char *Platform;
+        bool PhoneRows;
+        bool Colours;
+    };
+    const Case cases[] = {{"mobile", true, true}, {"pad", true, true}, {"web", false, true},
+                          {"desktop", false, true}, {"blank", false, false}};
+    int phoneHeight = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Platform);
+        W = OpenNewProject(QStringLiteral("Rows-%1.bl").arg(QLatin1String(c.Platform)),
+                           {QStringLiteral("--platform"), QLatin1String(c.Platform)});
+        ASSERT_NE(W, nullptr);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        // The window takes a new preview a moment after the last one ended.
+        BRIM_WAIT_TRUE(Window->CanStartPreview(), 60000);
+        StartWithF5();
+        if (HasFatalFailure())
+            return;
+        TFrame_PreviewControllerPanel *panel = Preview()->LeftPanel();
+        ASSERT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->Cmb_OS->isVisible(), c.PhoneRows);
+        EXPECT_EQ(panel->Cmb_ShellDrawMode->isVisible(), c.PhoneRows);
+        EXPECT_EQ(panel->Lay_colorList->isVisible(), c.Colours);
+        if (c.PhoneRows) {
+            QStringList os, modes;
+            for (int i = 0; i < panel->Cmb_OS->count(); ++i)
+                os << panel->Cmb_OS->itemText(i);
+            for (int i = 0; i < panel->Cmb_ShellDrawMode->count(); ++i)
+                modes << panel->Cmb_ShellDrawMode->itemText(i);
+            EXPECT_EQ(os, (QStringList{QStringLiteral("iOS"), QStringLiteral("Android")}));
+            EXPECT_EQ(modes,
+                      (QStringList{QStringLiteral("Simulation"), QStringLiteral("Wireframe"), QStringLiteral("None")}));
+            phoneHeight = panel->Lay_option->height();
+        } else {
+            EXPECT_LT(panel->Lay_option->height(), phoneHeight);
+        }
+        QTest::keyClick(View(), Qt::Key_Escape);
+        BRIM_WAIT_TRUE(!Window->PreviewController(), 60000);
+    }
+}
+
+// Typing into a text input of the previewed page: a click opens an editor
+// over it, what is typed lands in the component when the user clicks
+// elsewhere, and an emptied input gets its default text back.
+TEST_F(MainWindowPreviewTest, TypingIntoATextInputOfThePreviewedPage)
+{
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    OpenProject({}, "AmNone");
+    TBrimComponent *input = Window->InsertComFromLibrary(QStringLiteral("TextInput"), false, 40, 300);
+    ASSERT_NE(input, nullptr);
+    const QString inputID = input->ID();
+    W->RootGroup()->SelNone(true);
+    StartWithF5();
+    TBrimTextComponent *shown = nullptr;
+    for (TBrimComponent *c : W->RootGroup()->Items())
+        if (c->ID() == inputID)
+            shown = dynamic_cast<TBrimTextComponent *>(c);
+    ASSERT_NE(shown, nullptr);
+    const QString defaultText = shown->Text();
+    const QPoint onInput = View()->mapFromScene(shown->LocalToAbsolute(QPointF(10, shown->Height() / 2)));
+    const QPoint outside = View()->mapFromScene(W->Content()->LocalToAbsolute(QPointF(20, 450)));
+    auto openEditor = [&]() -> QLineEdit * {
+        brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, onInput);
+        QLineEdit *editor = nullptr;
+        const bool open = QTest::qWaitFor(
+            [&] {
+                editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                return editor && editor->isVisible() && editor->parentWidget() == View()->viewport();
+            },
+            60000);
+        return open ? editor : nullptr;
+    };
+    QLineEdit *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), defaultText);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Hello there"));
+    // A click inside the open editor keeps it open.
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, onInput);
+    EXPECT_TRUE(editor->isVisible());
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, outside);
+    BRIM_WAIT_TRUE(!editor->isVisible(), 60000);
+    EXPECT_EQ(shown->Text(), QStringLiteral("Hello there"));
+    EXPECT_EQ(W->CurrentPage(), Home);
+
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Hello there"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    ASSERT_TRUE(editor->text().isEmpty());
+    brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, outside);
+    BRIM_WAIT_TRUE(!editor->isVisible(), 60000);
+    EXPECT_EQ(shown->Text(), defaultText);
+}
+
+// The marquee of "Copy text": a drag over the page copies the texts it
+// touches and tells the user; a click without a drag copies nothing. The
+// layer goes away on release either way. A component's remark shows in a
+// tooltip while the pointer is over it.
+TEST_F(MainWindowPreviewTest, MarqueeCopiesTheTextsItTouchesAndRemarksShowOnHover)
+{
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    OpenProject({}, "AmNone");
+    ButtonOnPage()->SetRemarkText(QStringLiteral("Ask the team"));
+    GetAppOption()->Preview.IsPreviewDisplayRemark = true;
+    StartWithF5();
+    auto *button = dynamic_cast<TBrimTextComponent *>(ButtonOnPage());
+    ASSERT_NE(button, nullptr);
+    const QPoint onButton = View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2)));
+    HoverOnView(onButton);
+    TRemarkLayer *tip = Preview()->RemarkLayer();
+    BRIM_WAIT_TRUE(tip->Visible(), 60000);
+    EXPECT_EQ(tip->Text(), QStringLiteral("Ask the team"));
+    HoverOnView(View()->mapFromScene(W->Content()->LocalToAbsolute(QPointF(20, 450))));
+    BRIM_WAIT_TRUE(!tip->Visible(), 60000);
+
+    BringOutTheBar();
+    TSelectLayer *layer = Preview()->SelectLayer();
+    QApplication::clipboard()->clear();
+    ClearToasts();
+    ASSERT_TRUE(brim::test::ClickReachable(Preview()->NavigateBar()->Btn_copySelText));
+    BRIM_WAIT_TRUE(layer->Visible(), 60000);
+    // A click without a drag: nothing to copy.
+    const QPoint empty = View()->mapFromScene(W->Content()->LocalToAbsolute(QPointF(20, 450)));
+    ASSERT_TRUE(brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, empty));
+    ASSERT_TRUE(brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, empty));
+    BRIM_WAIT_TRUE(!layer->Visible(), 60000);
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+
+    BringOutTheBar();
+    ASSERT_TRUE(brim::test::ClickReachable(Preview()->NavigateBar()->Btn_copySelText));
+    BRIM_WAIT_TRUE(layer->Visible(), 60000);
+    const QPoint from = View()->mapFromScene(button->LocalToAbsolute(QPointF(-10, -10)));
+    const QPoint to = View()->mapFromScene(button->LocalToAbsolute(QPointF(20, 15)));
+    ASSERT_TRUE(brim::test::UserPress(View()->viewport(), Qt::LeftButton, {}, from));
+    ASSERT_TRUE(brim::test::UserMove(View()->viewport(), to));
+    EXPECT_TRUE(layer->IsSelecting());
+    ASSERT_TRUE(brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, to));
+    BRIM_WAIT_TRUE(LastToast() == QStringLiteral("Copied to clipboard."), 60000);
+    EXPECT_FALSE(layer->Visible());
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), button->Text().trimmed());
+    ClearToasts();
+    BRIM_WAIT_TRUE(LastToast().isEmpty(), 60000);
+}
+
+// The page tree of the panel: a click on a page opens it in the preview;
+// "Show the hidden pages" brings a hidden page into the tree and takes it out
+// again. The page remark's close button slides the remark away and keeps it
+// away for the next preview.
+TEST_F(MainWindowPreviewTest, ThePanelsPageTreeAndThePageRemarksCloseButton)
+{
+    GetAppOption()->ExportData.IsHtmlShowAllPageNode = false;
+    GetAppOption()->Preview.IsPreviewSwitchPanel = false;
+    OpenProject({}, "AmNone");
+    Target->SetIsShowNode(false);
+    StartWithF5();
+    TFrame_PreviewControllerPanel *panel = Preview()->LeftPanel();
+    auto *tree = panel->findChild<TBrimTreeView *>(QStringLiteral("PreviewPageTree"));
+    ASSERT_NE(tree, nullptr);
+    auto rowOf = [tree](TBrimPage *APage) -> QRect {
+        TBrimTreeViewItem *item = tree->FindTreeViewItem(APage);
+        return item ? tree->ItemRect(item) : QRect();
+    };
+    BRIM_WAIT_TRUE(rowOf(Home).isValid(), 60000);
+    EXPECT_FALSE(rowOf(Target).isValid());
+    QAbstractButton *all = panel->Chk_ShowAllPages;
+    EXPECT_EQ(all->text(), QStringLiteral("Show the hidden pages"));
+    ASSERT_TRUE(brim::test::ClickReachable(all));
+    EXPECT_TRUE(GetAppOption()->ExportData.IsHtmlShowAllPageNode);
+    BRIM_WAIT_TRUE(rowOf(Target).isValid(), 60000);
+    tree->scrollTo(tree->TreeModel()->IndexOf(tree->FindTreeViewItem(Target)));
+    ASSERT_TRUE(brim::test::UserClick(tree->viewport(), Qt::LeftButton, {}, rowOf(Target).center()));
+    BRIM_WAIT_TRUE((AniClock().Advance(50), W->CurrentPage() == Target), 60000);
+    EXPECT_EQ(panel->Lab_Page->text(), QStringLiteral("Target"));
+    ASSERT_TRUE(brim::test::ClickReachable(all));
+    BRIM_WAIT_TRUE(!rowOf(Target).isValid(), 60000);
+
+    TFrm_PageRemark *remark = Preview()->PageRemark();
+    BRIM_WAIT_TRUE((AniClock().Advance(50), remark->isVisible() && !remark->IsAnimating()), 60000);
+    EXPECT_EQ(remark->Lab_Remark->text(), QStringLiteral("Page remark"));
+    QWidget *host = remark->parentWidget();
+    EXPECT_EQ(remark->geometry().right() + 1, host->width());
+    EXPECT_EQ(remark->width(), 280);
+    ASSERT_TRUE(brim::test::ClickReachable(remark->Btn_Close));
+    EXPECT_FALSE(GetAppOption()->Preview.IsPreviewDisplayPageRemark);
+    // It waits 0.2 s before it slides.
+    AniClock().Advance(150);
+    EXPECT_EQ(remark->geometry().right() + 1, host->width());
+    BRIM_WAIT_TRUE((AniClock().Advance(50), !remark->IsAnimating()), 60000);
+    EXPECT_GE(remark->x(), host->width());
+    QTest::keyClick(View(), Qt::Key_Escape);
+    BRIM_WAIT_TRUE(!Window->PreviewController(), 60000);
+    BRIM_WAIT_TRUE(Window->CanStartPreview(), 60000);
+    StartWithF5();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(Preview()->PageRemark()->IsShow());
+}
+
+// What the preview's editors take: a number input only digits, "." and "-"
+// (what is not a number when it is written back becomes the input's "123"),
+// a password input hides what is typed, and a text area takes no typing.
+TEST_F(MainWindowPreviewTest, NumberPasswordInputsAndATextAreaOfThePreviewedPage)
+{
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    OpenProject({}, "AmNone");
+    TBrimComponent *number = Window->InsertComFromLibrary(QStringLiteral("TextInput"), false, 40, 300);
+    TBrimComponent *secret = Window->InsertComFromLibrary(QStringLiteral("TextInput"), false, 40, 360);
+    TBrimComponent *area = Window->InsertComFromLibrary(QStringLiteral("TextArea"), false, 40, 420);
+    ASSERT_TRUE(number && secret && area);
+    dynamic_cast<TBrimTextInput *>(number)->SetInputModel(emNumber);
+    dynamic_cast<TBrimTextInput *>(secret)->SetInputModel(emPassword);
+    const QString ids[] = {number->ID(), secret->ID(), area->ID()};
+    W->RootGroup()->SelNone(true);
+    StartWithF5();
+    auto shownOf = [this](const QString &AID) -> TBrimTextComponent * {
+        for (TBrimComponent *c : W->RootGroup()->Items())
+            if (c->ID() == AID)
+                return dynamic_cast<TBrimTextComponent *>(c);
+        return nullptr;
+    };
+    auto openEditor = [this]() -> QWidget * {
+        for (QWidget *w : View()->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    auto clickOn = [this](TBrimTextComponent *ACom) {
+        brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton,
+                                           View()->mapFromScene(ACom->LocalToAbsolute(QPointF(10, ACom->Height() / 2))));
+    };
+    const QPoint outside = View()->mapFromScene(W->Content()->LocalToAbsolute(QPointF(20, 560)));
+    auto typeInto = [&](TBrimTextComponent *ACom, const QString &AKeys) -> QLineEdit * {
+        clickOn(ACom);
+        QLineEdit *line = nullptr;
+        if (!QTest::qWaitFor([&] { return (line = qobject_cast<QLineEdit *>(openEditor())) && line->hasFocus(); }, 60000))
+            return nullptr;
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, AKeys);
+        return line;
+    };
+    auto leave = [&](QLineEdit *ALine) {
+        brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, outside);
+        return QTest::qWaitFor([&] { return !ALine->isVisible(); }, 60000);
+    };
+
+    struct NumberCase
+    {
+        const char *Keys;
+        const char *Shown;
+        const char *Stored;
+    };
+    for (const NumberCase &c : {NumberCase{"a-1b.5x", "-1.5", "-1.5"}, NumberCase{"1.2-9", "1.2-9", "123"}}) {
+        SCOPED_TRACE(c.Keys);
+        TBrimTextComponent *n = shownOf(ids[0]);
+        ASSERT_NE(n, nullptr);
+        QLineEdit *line = typeInto(n, QLatin1String(c.Keys));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), QLatin1String(c.Shown));
+        ASSERT_TRUE(leave(line));
+        EXPECT_EQ(n->Text(), QLatin1String(c.Stored));
+    }
+
+    TBrimTextComponent *p = shownOf(ids[1]);
+    ASSERT_NE(p, nullptr);
+    QLineEdit *line = typeInto(p, QStringLiteral("s3cret"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    ASSERT_TRUE(leave(line));
+    EXPECT_EQ(p->Text(), QStringLiteral("s3cret"));
+
+    TBrimTextComponent *a = shownOf(ids[2]);
+    ASSERT_NE(a, nullptr);
+    const QString before = a->Text();
+    clickOn(a);
+    EXPECT_EQ(openEditor(), nullptr);
+    QTest::keyClicks(View()->viewport(), QStringLiteral("x"));
+    EXPECT_EQ(a->Text(), before);
+}
+
+// A click on a linked button plays the link's transition over the page:
+// halfway through a push both pages have moved half a page, a slide moves
+// only the new page, a fade shows both at half opacity, and an iris switches
+// at once.
+TEST_F(MainWindowPreviewTest, LinkTransitionsHalfwayThroughInThePreview)
+{
+    GetAppOption()->Preview.IsPreviewDisplayPageRemark = false;
+    struct Row
+    {
+        const char *Animate;
+        QPointF Current, Next; // in page widths and heights
+        double CurrentOpacity, NextOpacity;
+        bool AtOnce;
+    };
+    const Row rows[] = {{"AmPushLeft", {-0.5, 0}, {0.5, 0}, 1, 1, false},
+                        {"AmSlideUp", {0, 0}, {0, 0.5}, 1, 1, false},
+                        {"AmFade", {0, 0}, {0, 0}, 0.5, 0.5, false},
+                        {"AmIris", {0, 0}, {0, 0}, 1, 1, true}};
+    OpenProject({QStringLiteral("--platform"), QStringLiteral("mobile")}, "AmNone");
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.Animate);
+        BRIM_WAIT_TRUE(Window->CanStartPreview(), 60000);
+        TBrimComponent *linked = ButtonOnPage();
+        ASSERT_NE(linked, nullptr);
+        linked->SetXMLStrToLinkList(
+            QStringLiteral("<links animate=\"%1\" animateDuration=\"300\"><link targetPageID=\"%2\">"
+                           "<area coords=\"(0,0,%3,%4)\"/></link></links>")
+                .arg(QLatin1String(r.Animate), Target->ID())
+                .arg(linked->Width())
+                .arg(linked->Height()));
+        StartWithF5();
+        if (HasFatalFailure())
+            return;
+        TBrimComponent *button = ButtonOnPage();
+        ASSERT_NE(button, nullptr);
+        brim::test::UserClickThroughWindow(
+            View()->viewport(), Qt::LeftButton,
+            View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2))));
+        TBrimPreviewController *p = Preview();
+        auto playing = [p] { return p->PageView() && p->PageView()->NextImg()->Visible(); };
+        if (r.AtOnce) {
+            BRIM_WAIT_TRUE((AniClock().Advance(1), W->CurrentPage() == Target), 60000);
+            EXPECT_FALSE(playing());
+        } else {
+            BRIM_WAIT_TRUE((AniClock().Advance(1), playing()), 60000);
+            TPageView *view = p->PageView();
+            const double w = view->Width(), h = view->Height();
+            ASSERT_GT(w, 0);
+            AniClock().Advance(150); // the link's 300 ms, halfway
+            EXPECT_NEAR(view->CurrentImg()->X(), r.Current.x() * w, w * 0.05);
+            EXPECT_NEAR(view->CurrentImg()->Y(), r.Current.y() * h, h * 0.05);
+            EXPECT_NEAR(view->NextImg()->X(), r.Next.x() * w, w * 0.05);
+            EXPECT_NEAR(view->NextImg()->Y(), r.Next.y() * h, h * 0.05);
+            EXPECT_NEAR(view->CurrentImg()->Opacity(), r.CurrentOpacity, 0.06);
+            EXPECT_NEAR(view->NextImg()->Opacity(), r.NextOpacity, 0.06);
+            BRIM_WAIT_TRUE((AniClock().Advance(10), W->CurrentPage() == Target && !playing()), 60000);
+        }
+        QTest::keyClick(View(), Qt::Key_Escape);
+        BRIM_WAIT_TRUE(!Window->PreviewController(), 60000);
+    }
 }
 
 } // namespace
