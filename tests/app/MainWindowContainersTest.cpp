@@ -1,13 +1,18 @@
-// Stack panels and composite combo boxes in the main window: a link point
+// Containers and lines in the main window: a link point
 // dragged over a stack panel shows the item under its button and the old
 // one again afterwards; the assist toolbar's buttons reorder the items; a
 // combo box from the library opens its list for editing on Return, a click
-// picks a row, and the in-place editor writes the rows as one undo step.
+// picks a row, and the in-place editor writes the rows as one undo step; a
+// scroll view scrolls in preview; a line's handles set what it offers; a
+// repeater's opened cell takes the arrow keys and the toggle detaches a cell.
 #include "MainWindowFixture.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
+#include "app/UPreviewControllerIntf.h"
 #include "components/basic/UBrimComContainers.h"
+#include "components/basic/UBrimComExtsArrow.h"
 #include "components/basic/UBrimComExtsButton.h"
+#include "components/basic/UBrimComExtsRepeater.h"
 #include "components/basic/UBrimComRapid.h"
 #include "components/basic/UBrimContentPanel.h"
 #include "components/basic/UBrimCompositeComs.h"
@@ -16,17 +21,24 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "components/web/UBrimComExtsExtend.h"
+#include "editor/UBrimCurvedLineAdjuster.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimRepeaterHander.h"
+#include "editor/UBrimSelectFrame.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/tools/UBrimLinkDragManager.h"
 #include "editor/tools/UBrimLinks.h"
 #include "editor/tools/UComAssistToolbar.h"
+#include "interactions/UBrimAniClock.h"
+#include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "navigation/FrameOutlineTreeView.h"
 #include "navigation/UOutlineTreeItem.h"
 #include "options/UBrimLakeOptions.h"
+#include "pcommon/pages/UBrimDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
+#include "preview/UBrimPreviewController.h"
 #include "support/TestSupport.h"
 #include "vx/VxWait.h"
 
@@ -35,6 +47,8 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -353,6 +367,276 @@ TEST_F(MainWindowContainersTest, AnImageCarouselIsNotOfferedForARepeater)
     menu->close();
     EXPECT_EQ(static_cast<int>(W->RootGroup()->Items().size()), before);
     EXPECT_EQ(W->RootGroup()->SelItems(), QList<TBrimComponent *>{carousel});
+}
+
+// A scroll view placed from the library and filled while it is edited
+// scrolls in preview: a wheel notch towards the user moves the content up by
+// 50, never past its end, the other way back; a drag upwards moves it up with
+// the mouse; Esc leaves the preview with the content back at the top.
+TEST_F(MainWindowContainersTest, AScrollViewFilledInTheEditorScrollsByWheelAndDragInPreview)
+{
+    RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+    AniClock().SetVirtual(true);
+    auto restore = qScopeGuard([this] {
+        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+            Window->StopPreview();
+        RegisterPreviewControllerFactory({});
+        AniClock().SetVirtual(false);
+    });
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("ScrollView"), ViewPoint(W->RootGroup(), QPointF(200, 150))));
+    TBrimScrollView *view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (TBrimComponent *c : W->RootGroup()->Items())
+            if (auto *v = dynamic_cast<TBrimScrollView *>(c))
+                view = v;
+        return view != nullptr;
+    }, 60000));
+    TBrimScrollViewPanelContent *content = view->ContentGroup();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->CurrentHint(), QStringLiteral("Double click here to edit"));
+
+    // A double click opens the content; a button dropped across its bottom
+    // edge makes the content taller than the view.
+    const QPointF middle(view->Width() / 2, view->Height() / 2);
+    ASSERT_TRUE(brim::test::UserDClick(Port(), Qt::LeftButton, {}, ViewPoint(view, middle)));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(view, middle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->IsEditing(); }, 60000));
+    // Two lines: the table gives the line break as CR LF.
+    EXPECT_EQ(content->CurrentHint().split(QRegularExpression(QStringLiteral("\r?\n"))),
+              (QStringList{QStringLiteral("Drag and drop a component here."),
+                           QStringLiteral("Double click or press Esc to exit.")}));
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), ViewPoint(view, QPointF(20, view->Height() - 10))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->Items().size() == 1; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->Height() > view->Height(); }, 60000))
+        << content->Height() << " in " << view->Height();
+    EXPECT_EQ(content->CurrentHint(), QString());
+    // Esc first lets go of the new button, then leaves the content.
+    for (int i = 0; i < 3 && content->IsEditing(); ++i)
+        QTest::keyClick(Port(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->IsEditing(); }, 60000));
+    const float room = content->Height() - view->Height();
+    ASSERT_GT(room, 0);
+
+    // The preview shows the page anew: the view is found again by its ID.
+    const QString viewID = view->ID();
+    Window->activateWindow();
+    ASSERT_NE(StartPreviewWithF5(View()), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view = dynamic_cast<TBrimScrollView *>(W->RootGroup()->GetComByID(viewID, true));
+        return view && view->ScrollLayer() != nullptr;
+    }, 60000));
+    content = view->ContentGroup();
+    const QPoint over = ViewPoint(view, middle);
+    ASSERT_TRUE(brim::test::UserHover(Port(), over));
+    ASSERT_TRUE(brim::test::UserWheel(Port(), over, QPoint(0, -120)));
+    const float first = std::min(50.f, room);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content->Y() == -first; }, 60000)) << content->Y();
+    for (int i = 0; i < 20; ++i)
+        brim::test::UserWheel(Port(), over, QPoint(0, -120));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content->Y() == -room; }, 60000)) << content->Y() << " room " << room;
+    ASSERT_TRUE(brim::test::UserWheel(Port(), over, QPoint(0, 120)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content->Y() == -std::max(0.f, room - 50); }, 60000)) << content->Y();
+    for (int i = 0; i < 20; ++i)
+        brim::test::UserWheel(Port(), over, QPoint(0, 120));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->Y() == 0; }, 60000)) << content->Y();
+
+    // A drag upwards by a few pixels moves the content up by as many.
+    const int lift = static_cast<int>(std::min(10.f, room));
+    ASSERT_TRUE(brim::test::UserPress(Port(), Qt::LeftButton, {}, over));
+    ASSERT_TRUE(brim::test::UserMove(Port(), over - QPoint(0, lift)));
+    ASSERT_TRUE(brim::test::UserRelease(Port(), Qt::LeftButton, {}, over - QPoint(0, lift)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qRound(content->Y() * W->ScaleValue()) == -lift; }, 60000))
+        << content->Y() << " at zoom " << W->ScaleValue();
+
+    QTest::keyClick(View(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->PreviewController(); }, 60000));
+    view = dynamic_cast<TBrimScrollView *>(W->RootGroup()->GetComByID(viewID, true));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ScrollLayer(), nullptr);
+    EXPECT_EQ(view->ContentGroup()->Position(), QPointF(0, 0));
+}
+
+// A line from the library is straight and has no heads, an arrow has both.
+// The line's start handle dragged to straight above its end makes it
+// upright: the panel then offers only its height; dragged aside again it
+// offers neither size. Saved with Ctrl+S and opened again, both keep their
+// points (as whole numbers) and their heads.
+TEST_F(MainWindowContainersTest, ALineDraggedUprightOffersOnlyItsHeightAndBothKeepTheirPoints)
+{
+    const auto place = [&](const QString &AType, QPointF AAt) -> TBrimArrowBase * {
+        if (!DragFromDrawer(AType, ViewPoint(W->RootGroup(), AAt)))
+            return nullptr;
+        TBrimArrowBase *made = nullptr;
+        static_cast<void>(QTest::qWaitFor([&] {
+            for (TBrimComponent *c : W->RootGroup()->Items())
+                if (c->TypeID() == AType)
+                    made = dynamic_cast<TBrimArrowBase *>(c);
+            return made != nullptr;
+        }, 60000));
+        return made;
+    };
+    TBrimArrowBase *arrow = place(QStringLiteral("Arrow"), QPointF(500, 150));
+    ASSERT_NE(arrow, nullptr);
+    TBrimArrowBase *line = place(QStringLiteral("Line"), QPointF(150, 150));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(arrow->ArrowPointShowModes(), (TBrimArrowBase::TBrimArrowPointShowModes{TBrimArrowBase::maStartArrow, TBrimArrowBase::maEndArrow}));
+    EXPECT_EQ(line->ArrowPointShowModes(), TBrimArrowBase::TBrimArrowPointShowModes{});
+    EXPECT_TRUE(line->IsCurved()) << "a new line is straight";
+
+    // Selected by a click on its middle, it shows its handles.
+    TCurvedLineAdujster *adjuster = W->ArrowCurveAdjuster();
+    ASSERT_NE(adjuster, nullptr);
+    const QPointF middle = (line->StartPoint() + line->EndPoint()) / 2;
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(line, middle)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return adjuster->IsShown() && adjuster->GetArrow() == line; }, 60000));
+    const auto sizeRows = [&] {
+        auto *w = PropEditor<TVxSpinBox>(QStringLiteral("Width"));
+        auto *h = PropEditor<TVxSpinBox>(QStringLiteral("Height"));
+        return std::make_pair(w && w->isEnabled(), h && h->isEnabled());
+    };
+
+    const auto drag = [&](QPointF AFrom, QPointF ATo) {
+        const QPoint from = ViewPoint(adjuster, AFrom), to = ViewPoint(adjuster, ATo);
+        ASSERT_TRUE(brim::test::UserPress(Port(), Qt::LeftButton, {}, from));
+        ASSERT_TRUE(brim::test::UserMove(Port(), (from + to) / 2));
+        ASSERT_TRUE(brim::test::UserMove(Port(), to));
+        ASSERT_TRUE(brim::test::UserRelease(Port(), Qt::LeftButton, {}, to));
+    };
+    const QPointF endOnPage = line->LocalToAbsolute(line->EndPoint());
+    drag(adjuster->StartPoint(), adjuster->AbsoluteToLocal(endOnPage - QPointF(0, 150)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return qAbs(line->LocalToAbsolute(line->StartPoint()).x() - line->LocalToAbsolute(line->EndPoint()).x()) < 1e-3;
+    }, 60000)) << qPrintable(line->CoordinateContent());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sizeRows() == std::make_pair(false, true); }, 60000))
+        << sizeRows().first << sizeRows().second;
+    EXPECT_EQ(line->SizeModes(), TDirections{SmVert});
+
+    drag(adjuster->StartPoint(), adjuster->StartPoint() + QPointF(-80, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return line->LocalToAbsolute(line->StartPoint()).x() < line->LocalToAbsolute(line->EndPoint()).x() - 40;
+    }, 60000)) << qPrintable(line->CoordinateContent());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sizeRows() == std::make_pair(false, false); }, 60000))
+        << sizeRows().first << sizeRows().second;
+    EXPECT_EQ(line->SizeModes(), TDirections{});
+    // The end stayed where it was on the page.
+    EXPECT_NEAR(line->LocalToAbsolute(line->EndPoint()).x(), endOnPage.x(), 1e-3);
+    EXPECT_NEAR(line->LocalToAbsolute(line->EndPoint()).y(), endOnPage.y(), 1e-3);
+
+    const QString lineID = line->ID(), arrowID = arrow->ID();
+    const auto pointsOnPage = [](TBrimArrowBase *A) {
+        return QList<QPointF>{A->LocalToAbsolute(A->StartPoint()), A->LocalToAbsolute(A->ControlPoint()),
+                              A->LocalToAbsolute(A->EndPoint())};
+    };
+    const QList<QPointF> linePoints = pointsOnPage(line), arrowPoints = pointsOnPage(arrow);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Save"), Qt::Key_S));
+    const QString file = Dir.filePath(QStringLiteral("Containers.bl"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ProjectManager()->Document()->IsModified(); }, 60000));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    W = Window->PageWorker();
+    ASSERT_NE(W, nullptr);
+    auto *lineBack = dynamic_cast<TBrimArrowBase *>(W->RootGroup()->GetComByID(lineID, true));
+    auto *arrowBack = dynamic_cast<TBrimArrowBase *>(W->RootGroup()->GetComByID(arrowID, true));
+    ASSERT_TRUE(lineBack && arrowBack);
+    EXPECT_EQ(lineBack->ArrowPointShowModes(), TBrimArrowBase::TBrimArrowPointShowModes{});
+    EXPECT_EQ(arrowBack->ArrowPointShowModes(), (TBrimArrowBase::TBrimArrowPointShowModes{TBrimArrowBase::maStartArrow, TBrimArrowBase::maEndArrow}));
+    for (const auto &[back, before] : {std::make_pair(lineBack, linePoints), std::make_pair(arrowBack, arrowPoints)}) {
+        SCOPED_TRACE(qPrintable(back->TypeID()));
+        for (const QPointF &local : {back->StartPoint(), back->ControlPoint(), back->EndPoint()}) {
+            EXPECT_EQ(local.x(), std::round(local.x()));
+            EXPECT_EQ(local.y(), std::round(local.y()));
+        }
+        const QList<QPointF> after = pointsOnPage(back);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(after[i].x(), before[i].x(), 1.0) << i;
+            EXPECT_NEAR(after[i].y(), before[i].y(), 1.0) << i;
+        }
+    }
+}
+
+// A shape turned into a repeater with the toolbar's button: a toggle on a
+// cell detaches it; in the cell opened by a double click, the arrow keys on
+// its only shape move the whole repeater and leave every cell's shape at its
+// origin; deleting the last component of the opened cell deletes the repeater.
+TEST_F(MainWindowContainersTest, EditsInTheOpenedRepeaterCellReachTheAttachedCells)
+{
+    TBrimRepeater::SetTipsProc([](const QString &) { return false; });
+    auto noTips = qScopeGuard([] { TBrimRepeater::SetTipsProc(nullptr); });
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Shape"), ViewPoint(W->RootGroup(), QPointF(120, 120))));
+    TBrimComponent *shape = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (TBrimComponent *c : W->RootGroup()->Items())
+            if (c->TypeID() == QLatin1String("Shape"))
+                shape = c;
+        return shape != nullptr;
+    }, 60000));
+    const QPointF inShape(shape->Width() / 2, shape->Height() / 2);
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(shape, inShape)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->RootGroup()->SelItems() == QList<TBrimComponent *>{shape}; }, 60000));
+    QWidget *convert = Window->Control(QStringLiteral("Btn_TransToRepeater"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return convert->isVisible() && convert->isEnabled(); }, 60000));
+    ASSERT_TRUE(brim::test::UserClick(convert));
+    TBrimRepeater *rep = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (TBrimComponent *c : W->RootGroup()->Items())
+            if (auto *r = dynamic_cast<TBrimRepeater *>(c))
+                rep = r;
+        return rep != nullptr;
+    }, 60000));
+    // Selected, it offers a tab that appends a row: two clicks make three
+    // cells at least. A press on the last cell offers its toggle, which
+    // detaches it.
+    THander *hander = W->SelectFrame()->Hander();
+    ASSERT_NE(hander, nullptr);
+    const auto clickOn = [&](TControl *AControl) {
+        return brim::test::UserClick(Port(), Qt::LeftButton, {},
+                                     ViewPoint(AControl, AControl->LocalRect().center()));
+    };
+    for (int i = 0; i < 2; ++i) {
+        const int cells = static_cast<int>(rep->Cells().size());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hander->Visible() && hander->VertBtn()->Visible(); }, 60000));
+        ASSERT_TRUE(clickOn(hander->VertBtn()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rep->Cells().size() > cells; }, 60000));
+    }
+    ASSERT_GE(rep->Cells().size(), 3);
+    TBrimRepeaterItem *first = rep->Cells()[0], *follower = rep->Cells()[1], *own = rep->Cells().last();
+    ASSERT_TRUE(clickOn(own));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return hander->DetachedButton()->Visible() && hander->DetachedButton()->Com() == own;
+    }, 60000));
+    ASSERT_TRUE(clickOn(hander->DetachedButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own->IsDetached(); }, 60000));
+    ASSERT_EQ(first->Items().size(), 1);
+    TBrimComponent *seedShape = first->Items().first();
+    const QPointF followerAt = follower->Items().first()->Position(), ownAt = own->Items().first()->Position();
+
+    // A double click opens the first cell, a click picks its shape.
+    const QPointF centre(seedShape->Width() / 2, seedShape->Height() / 2);
+    ASSERT_TRUE(brim::test::UserDClick(Port(), Qt::LeftButton, {}, ViewPoint(seedShape, centre)));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(seedShape, centre));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rep->EditingItem() == first; }, 60000));
+    if (first->SelItems() != QList<TBrimComponent *>{seedShape})
+        ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(seedShape, centre)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->SelItems() == QList<TBrimComponent *>{seedShape}; }, 60000));
+
+    // The only component of the opened cell stays at the cell's origin; the
+    // repeater moves instead, and with it every cell.
+    const QPointF seedAt = seedShape->Position(), repAt = rep->Position();
+    QTest::keyClick(Port(), Qt::Key_Right);
+    QTest::keyClick(Port(), Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rep->Position() == repAt + QPointF(1, 1); }, 60000))
+        << rep->X() << "," << rep->Y() << " shape " << seedShape->X() << "," << seedShape->Y();
+    EXPECT_EQ(seedShape->Position(), seedAt);
+    EXPECT_EQ(follower->Items().first()->Position(), followerAt);
+    EXPECT_EQ(own->Items().first()->Position(), ownAt);
+
+    // The last component of the opened cell deleted: the repeater goes.
+    QTest::keyClick(Port(), Qt::Key_Delete);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (TBrimComponent *c : W->RootGroup()->Items())
+            if (dynamic_cast<TBrimRepeater *>(c))
+                return false;
+        return true;
+    }, 60000));
 }
 
 } // namespace

@@ -152,6 +152,9 @@ TEST_F(ScrollComsTest, TheWheelScrollsTheInnermostContainerThatCanScroll)
     auto *fitting = dynamic_cast<TBrimScrollView *>(outer->CreateNewContextCom("ScrollView", QPointF(50, 280), "", false));
     ASSERT_NE(fitting, nullptr);
     fitting->SetSize(200, 100); // its content is no larger than itself
+    // The content grew to take in the new views at their first size; with
+    // them made smaller it is set back to its own width.
+    outer->ContentGroup()->SetSize(300, 1000);
     Worker.Preview = true;
     SetPreviewDeep(Root.get(), true);
     ASSERT_NE(inner->ScrollLayer(), nullptr);

@@ -441,6 +441,10 @@ TBrimComponent *TBrimGroup::CreateNewCom(const QString &TypeID, const QPointF &P
         group->doAfterNewComCreated();
     NotificationComsAdd({com});
     DispatchEvent(new TBrimCreateNewComMessage(this, com), true);
+    // A group that grows to hold its children (a scroll view's content) takes
+    // in one that was placed across its edge.
+    if (layer)
+        AdjustChildRect();
     return com;
 }
 
