@@ -494,6 +494,51 @@ TEST_F(MainWindowGestures, GroupingTwoOfFiveKeepsTheStackingAndUngroupingPutsThe
     EXPECT_EQ(b[3]->Position(), QPointF(550, 160)) << "back at its place";
 }
 
+// Inside a group being edited, Ctrl+G with every one of its children
+// selected would leave the group empty: nothing happens, and the toolbar's
+// Group button is off. With only some of them selected it groups them there.
+TEST_F(MainWindowGestures, GroupingEveryChildOfAnEditedGroupDoesNothing)
+{
+    QList<TBrimComponent *> b;
+    for (int i = 0; i < 3; ++i)
+        b << AddButton(100 + 150 * i, 120);
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(b[0]));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(b[1]));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(b[2]));
+    ASSERT_EQ(Selection().size(), 3);
+    QCoreApplication::processEvents();
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Worker->RootGroup()->Items().size(), 1);
+    auto *group = dynamic_cast<TBrimGroup *>(Worker->RootGroup()->Items().first());
+    ASSERT_NE(group, nullptr);
+    ASSERT_FALSE(group->IsAllowEmpty());
+
+    // A double click on a member opens the group for editing.
+    DoubleClick(Port(), CenterOf(b[0]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Worker->ActiveGroup() == group; }, 60000));
+    QTest::keyClick(Port(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(Selection(), b);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Window->Control(QStringLiteral("Btn_Group"))->isEnabled());
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(group->Items(), b);
+    EXPECT_EQ(Worker->RootGroup()->Items(), QList<TBrimComponent *>{group});
+    EXPECT_EQ(Worker->ActiveGroup(), group);
+
+    // Two of the three (Shift+click takes the third out): a group inside the edited one.
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(b[2]));
+    ASSERT_EQ(Selection(), (QList<TBrimComponent *>{b[0], b[1]}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Window->Control(QStringLiteral("Btn_Group"))->isEnabled());
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(group->Items().size(), 2);
+    auto *inner = dynamic_cast<TBrimGroup *>(group->Items().value(0) == b[2] ? group->Items().value(1)
+                                                                               : group->Items().value(0));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->Items(), (QList<TBrimComponent *>{b[0], b[1]}));
+}
+
 TEST_F(MainWindowGestures, ARubberBandSelectionIsGroupedByCtrlGAtOnce)
 {
     TBrimComponent *a = AddButton(100, 100);
