@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -163,7 +164,17 @@ TEST_F(MainWindowEditingGuardsTest, SaveAsOntoAProjectOpenElsewhereNamesIt)
             shown << l->text();
         dialog->close();
     });
-    Window->Action(QStringLiteral("Act_ProjectSaveAs"))->trigger();
+    // "Save as" from the main menu, as the user picks it.
+    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+    brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
+    QAction *entry = Window->Action(QStringLiteral("Act_ProjectSaveAs"));
+    ASSERT_TRUE(entry->isEnabled());
+    const QRect r = main->actionGeometry(entry);
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseMove(main, r.center());
+    brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }, 60000));
     const QString text = shown.join(QLatin1Char('\n'));
     EXPECT_TRUE(text.contains(QStringLiteral("Theirs is already open in another instance of Brimlake.")))
         << text.toStdString();
