@@ -144,6 +144,36 @@ TEST_F(MainWindowEditingGuardsTest, HandPanWaitsWhileAnArrowHandleIsDragged)
     EXPECT_TRUE(adjuster->HitTest());
 }
 
+// With no project open the editing and project keys do nothing: no project
+// appears, nothing asks and the window stays.
+TEST_F(MainWindowEditingGuardsTest, EditingAndProjectKeysDoNothingWithoutAProject)
+{
+    ASSERT_EQ(Window->ProjectManager(), nullptr);
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    bool asked = false;
+    vxtest::WhenModal([&asked](QWidget *dialog) {
+        asked = true;
+        dialog->close();
+    });
+    struct Key
+    {
+        Qt::Key Code;
+        Qt::KeyboardModifiers Mods;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    for (const Key &k : {Key{Qt::Key_G, ctrl}, Key{Qt::Key_G, ctrlShift}, Key{Qt::Key_Z, ctrl}, Key{Qt::Key_Y, ctrl},
+                         Key{Qt::Key_Up, ctrlShift}, Key{Qt::Key_Down, ctrlShift}, Key{Qt::Key_S, ctrl},
+                         Key{Qt::Key_S, ctrlShift}}) {
+        QTest::keyClick(KeyTarget(), k.Code, k.Mods);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Window->ProjectManager(), nullptr) << QKeySequence(k.Code | k.Mods).toString().toStdString();
+        EXPECT_EQ(Window->PageWorker() ? Window->PageWorker()->CurrentPage() : nullptr, nullptr);
+        EXPECT_FALSE(asked) << QKeySequence(k.Code | k.Mods).toString().toStdString();
+        EXPECT_TRUE(Window->isVisible());
+    }
+}
+
 TEST_F(MainWindowEditingGuardsTest, SaveAsOntoAProjectOpenElsewhereNamesIt)
 {
     ASSERT_NE(OpenNewProject(QStringLiteral("Mine.bl")), nullptr);
