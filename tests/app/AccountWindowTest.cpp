@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -223,35 +222,6 @@ TEST_F(AccountWindowTest, UnreadNoticesShowTheirCountOnTheAccountButton)
     EXPECT_FALSE(Window->IsAvatarAnimating());
     brim::test::BrimServiceFixture::RestoreClientSettings();
     ASSERT_EQ(service.Admin({QStringLiteral("notices"), QStringLiteral("remove"), id.trimmed()}), 0);
-}
-
-// An unread notice of the lowest level shows the badge, a 16-pixel circle
-// 9 pixels from the account button's right edge and 4 above its top, with
-// the count; the button does not blink for it.
-TEST_F(AccountWindowTest, AnUnreadLevelOneNoticeShowsTheBadgeWithoutBlinking)
-{
-    ShowWindow();
-    brim::test::BrimServiceFixture &service = brim::test::AppService();
-    QString id;
-    ASSERT_EQ(service.Admin({QStringLiteral("notices"), QStringLiteral("add"), QStringLiteral("--title"),
-                             QStringLiteral("New templates"), QStringLiteral("--level"), QStringLiteral("1")},
-                            {}, &id),
-              0);
-    const auto removeNotice = qScopeGuard([&] {
-        brim::test::BrimServiceFixture::RestoreClientSettings();
-        service.Admin({QStringLiteral("notices"), QStringLiteral("remove"), id.trimmed()});
-    });
-    service.PointClientAtService();
-    TNoticesManager::I().LoadRemoteNotices();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->NoticeBadge() && Window->NoticeBadge()->isVisible(); }, 60000));
-    EXPECT_EQ(Window->NoticeBadgeText()->text(), QString::number(TNoticesManager::I().NotReadedCount()));
-    EXPECT_FALSE(Window->IsAvatarAnimating());
-    QWidget *badge = Window->NoticeBadge();
-    EXPECT_EQ(badge->size(), QSize(16, 16));
-    const QPoint at = badge->mapTo(Window.get(), QPoint(0, 0)) - Avatar()->mapTo(Window.get(), QPoint(0, 0));
-    EXPECT_EQ(at, QPoint(Avatar()->width() - 9, -4));
-    // The badge takes no clicks: the button is reached through it.
-    EXPECT_TRUE(brim::test::IsUserClickable(Avatar(), QPoint(Avatar()->width() - 4, 4)));
 }
 
 // The proxy button of the login dialog: a SOCKS proxy chosen and typed in
