@@ -4,7 +4,10 @@
 #include "AppSignIn.h"
 #include "support/UserInput.h"
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
 #include "app/FrameStartup.h"
+#include "app/UMultiInstanceService.h"
+#include "dialogs/FormConfirmDlg.h"
 #include "libs/vxcoms/UBrimLakeCtrls.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxlib/kit/UAppStatus.h"
@@ -63,6 +66,8 @@ protected:
     void TearDown() override
     {
         MainWindowFixture::TearDown();
+        FreeMultiInstanceManager();
+        TProcessTools::ResetProcs();
         brim::test::UseSignInDisplay();
         ASSERT_TRUE(brim::test::EnsureSignedIn());
     }
@@ -129,6 +134,55 @@ TEST_F(AccountWindowTest, AccountButtonShowsTheUserAndALogoutAsksForANewLogin)
     EXPECT_TRUE(viewSeen);
     EXPECT_TRUE(loggedOutMeanwhile);
     EXPECT_TRUE(Window->isVisible());
+    EXPECT_FALSE(Window->Action(QStringLiteral("Act_Login"))->isVisible());
+    EXPECT_EQ(HintManager()->HintOf(Avatar()), brim::test::AppTestEmail());
+    brim::test::BrimServiceFixture::RestoreClientSettings();
+}
+
+// "Log out" in the account view while another instance runs is refused
+// with the multi-process message; the user stays logged in.
+TEST_F(AccountWindowTest, LogoutIsRefusedWhileAnotherInstanceRuns)
+{
+    ShowWindow();
+    ASSERT_NE(TUserManager::I().CurrentUser(), nullptr);
+    // This instance (handle 1) and another one (handle 4242) share a scope.
+    qint64 own = 4242;
+    TProcessTools::OwnHandleProc = [&own] { return own; };
+    TProcessTools::ValidateProc = [](qint64 h) { return h == 1 || h == 4242; };
+    TMultiInstanceManager *instances =
+        CreateMultiInstanceManager(QStringLiteral("logout") + QString::number(QCoreApplication::applicationPid()));
+    instances->IncrementProcessCount();
+    own = 1;
+    instances->IncrementProcessCount();
+    ASSERT_EQ(instances->GetProcessCount(), 2);
+
+    TUserManager::I().SetUserDisplay(std::make_unique<TDesktopUserDisplay>());
+    brim::test::AppService().PointClientAtService();
+    bool viewSeen = false, refused = false;
+    QString message;
+    bool stillLoggedIn = false;
+    vxtest::WhenModal([&](QWidget *w) {
+        auto *view = qobject_cast<TFormUserInfo1 *>(w);
+        ASSERT_NE(view, nullptr);
+        viewSeen = true;
+        auto box = brim::test::DriveModal<TFrm_ConfirmDlg>(refused, [&](TFrm_ConfirmDlg *ABox) {
+            message = ABox->Label1->text();
+            brim::test::ClickReachable(ABox->ButtonOK());
+        });
+        ASSERT_TRUE(brim::test::UserClick(view->Lab_SwitchUser, Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return refused && !qobject_cast<TFrm_ConfirmDlg *>(QApplication::activeModalWidget()); }, 60000));
+        stillLoggedIn = TUserManager::I().CurrentUser() != nullptr;
+        if (view->isVisible())
+            brim::test::ClickReachable(view->Btn_Close);
+    });
+    ASSERT_TRUE(brim::test::UserClick(Avatar(), Qt::LeftButton));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewSeen && !QApplication::activeModalWidget(); }, 60000));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(message, QStringLiteral("Currently multiple Brimlake processes are running. Please close other "
+                                      "Brimlake processes and then continue logout."));
+    EXPECT_TRUE(stillLoggedIn);
+    ASSERT_NE(TUserManager::I().CurrentUser(), nullptr);
     EXPECT_FALSE(Window->Action(QStringLiteral("Act_Login"))->isVisible());
     EXPECT_EQ(HintManager()->HintOf(Avatar()), brim::test::AppTestEmail());
     brim::test::BrimServiceFixture::RestoreClientSettings();

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -143,6 +144,36 @@ TEST_F(MainWindowEditingGuardsTest, HandPanWaitsWhileAnArrowHandleIsDragged)
     EXPECT_TRUE(adjuster->HitTest());
 }
 
+// With no project open the editing and project keys do nothing: no project
+// appears, nothing asks and the window stays.
+TEST_F(MainWindowEditingGuardsTest, EditingAndProjectKeysDoNothingWithoutAProject)
+{
+    ASSERT_EQ(Window->ProjectManager(), nullptr);
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    bool asked = false;
+    vxtest::WhenModal([&asked](QWidget *dialog) {
+        asked = true;
+        dialog->close();
+    });
+    struct Key
+    {
+        Qt::Key Code;
+        Qt::KeyboardModifiers Mods;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    for (const Key &k : {Key{Qt::Key_G, ctrl}, Key{Qt::Key_G, ctrlShift}, Key{Qt::Key_Z, ctrl}, Key{Qt::Key_Y, ctrl},
+                         Key{Qt::Key_Up, ctrlShift}, Key{Qt::Key_Down, ctrlShift}, Key{Qt::Key_S, ctrl},
+                         Key{Qt::Key_S, ctrlShift}}) {
+        QTest::keyClick(KeyTarget(), k.Code, k.Mods);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Window->ProjectManager(), nullptr) << QKeySequence(k.Code | k.Mods).toString().toStdString();
+        EXPECT_EQ(Window->PageWorker() ? Window->PageWorker()->CurrentPage() : nullptr, nullptr);
+        EXPECT_FALSE(asked) << QKeySequence(k.Code | k.Mods).toString().toStdString();
+        EXPECT_TRUE(Window->isVisible());
+    }
+}
+
 TEST_F(MainWindowEditingGuardsTest, SaveAsOntoAProjectOpenElsewhereNamesIt)
 {
     ASSERT_NE(OpenNewProject(QStringLiteral("Mine.bl")), nullptr);
@@ -163,7 +194,17 @@ TEST_F(MainWindowEditingGuardsTest, SaveAsOntoAProjectOpenElsewhereNamesIt)
             shown << l->text();
         dialog->close();
     });
-    Window->Action(QStringLiteral("Act_ProjectSaveAs"))->trigger();
+    // "Save as" from the main menu, as the user picks it.
+    QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+    brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
+    QAction *entry = Window->Action(QStringLiteral("Act_ProjectSaveAs"));
+    ASSERT_TRUE(entry->isEnabled());
+    const QRect r = main->actionGeometry(entry);
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseMove(main, r.center());
+    brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }, 60000));
     const QString text = shown.join(QLatin1Char('\n'));
     EXPECT_TRUE(text.contains(QStringLiteral("Theirs is already open in another instance of Brimlake.")))
         << text.toStdString();

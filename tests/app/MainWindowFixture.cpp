@@ -31,6 +31,7 @@
 #include "properties/colors/BrimColorboxs.h"
 #include "properties/colors/UBrimColorSelectors.h"
 #include "support/TestSupport.h"
+#include "app/UStartup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,6 +43,17 @@
 #include <QTest>
 
 namespace brim::test {
+
+// The window tests run under the program's own application object, so that
+// an error that reaches the event loop meets the program's handler (which
+// stays off unless a test turns it on).
+extern QApplication *(*MakeApplication)(int &, char **);
+namespace {
+[[maybe_unused]] const bool ProgramApplication = [] {
+    MakeApplication = [](int &argc, char **argv) -> QApplication * { return new TBrimApplication(argc, argv); };
+    return true;
+}();
+} // namespace
 
 void EnsureMainWindowServices()
 {

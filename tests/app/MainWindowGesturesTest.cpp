@@ -3,6 +3,8 @@
 // list, the project tree and the outline rows.
 #include "MainWindowFixture.h"
 #include "navigation/FrameTrashDisplay.h"
+#include "app/FrameLibButtonBar.h"
+#include "navigation/FrameMasterDisplay.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "editor/UBrimPageWorkContainer.h"
@@ -244,6 +246,57 @@ TEST_F(MainWindowGestures, APageComesBackScrolledWhereItWasLeft)
     ASSERT_NE(bar->Value(), left);
     ShowPage(first);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->Value() == left; }, 60000)) << bar->Value() << " for " << left;
+}
+
+// A master taken from the master list with a double click lands 24 pixels
+// inside the visible corner of a scrolled canvas.
+TEST_F(MainWindowGestures, AMasterFromTheListLandsInsideTheVisibleCornerOfAScrolledCanvas)
+{
+    TBrimComponent *button = AddButton(100, 100);
+    // Components far right and far down make the page larger than the view.
+    ASSERT_NE(AddButton(2500, 2500), nullptr);
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(button));
+    ASSERT_EQ(Selection(), QList<TBrimComponent *>{button});
+    QCoreApplication::processEvents();
+    QAction *toMaster = Window->Action(QStringLiteral("Act_Master"));
+    ASSERT_TRUE(toMaster->isEnabled());
+    toMaster->trigger();
+    Worker->RootGroup()->SelNone(true);
+
+    TScrollBar *vert = Window->PageWorkContainer()->ScrollArea()->VertScrollBar();
+    TScrollBar *hori = Window->PageWorkContainer()->ScrollArea()->HoriScrollBar();
+    ASSERT_TRUE(vert && hori);
+    ASSERT_TRUE(brim::test::UserWheel(Port(), Port()->rect().center(), QPoint(0, -360), Qt::NoModifier));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vert->Value() > 0; }, 60000)) << "the wheel scrolls down";
+    ASSERT_TRUE(brim::test::UserWheel(Port(), Port()->rect().center(), QPoint(-360, 0), Qt::NoModifier));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hori->Value() > 0; }, 60000)) << "the wheel scrolls right";
+
+    brim::test::UserClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
+    TFrame_MasterDisplay *masters = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (TFrame_MasterDisplay *d : Window->findChildren<TFrame_MasterDisplay *>())
+                if (d->isVisible() && d->Lst_Master->count() == 1)
+                    masters = d;
+            return masters != nullptr;
+        },
+        60000));
+    const QList<TBrimComponent *> before = Worker->RootGroup()->Items();
+    const QPoint tile = masters->Lst_Master->visualItemRect(masters->Lst_Master->item(0)).center();
+    brim::test::UserClick(masters->Lst_Master->viewport(), Qt::LeftButton, {}, tile);
+    brim::test::UserDClick(masters->Lst_Master->viewport(), Qt::LeftButton, {}, tile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Worker->RootGroup()->Items().size() == before.size() + 1; }, 60000));
+    TBrimComponent *placed = nullptr;
+    for (TBrimComponent *c : Worker->RootGroup()->Items())
+        if (!before.contains(c))
+            placed = c;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->TypeID(), QStringLiteral("Master"));
+    const QPoint corner = View->mapFromScene(placed->AbsoluteRect().topLeft());
+    // The visible canvas starts inside the rulers.
+    const QPoint visible = View->mapFromScene(Window->PageWorkContainer()->ScrollArea()->LocalToAbsolute(QPointF(0, 0)));
+    EXPECT_NEAR(corner.x() - visible.x(), 24, 1) << "from the left edge of the visible canvas";
+    EXPECT_NEAR(corner.y() - visible.y(), 24, 1) << "from the top edge of the visible canvas";
 }
 
 TEST_F(MainWindowGestures, ALibraryEntryDraggedOntoThePageLandsAtThePointer)
@@ -492,6 +545,51 @@ TEST_F(MainWindowGestures, GroupingTwoOfFiveKeepsTheStackingAndUngroupingPutsThe
         EXPECT_EQ(back[i]->ZOrder(), i) << "after ungrouping, " << i;
     EXPECT_EQ(Selection(), (QList<TBrimComponent *>{b[1], b[3]}));
     EXPECT_EQ(b[3]->Position(), QPointF(550, 160)) << "back at its place";
+}
+
+// Inside a group being edited, Ctrl+G with every one of its children
+// selected would leave the group empty: nothing happens, and the toolbar's
+// Group button is off. With only some of them selected it groups them there.
+TEST_F(MainWindowGestures, GroupingEveryChildOfAnEditedGroupDoesNothing)
+{
+    QList<TBrimComponent *> b;
+    for (int i = 0; i < 3; ++i)
+        b << AddButton(100 + 150 * i, 120);
+    brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(b[0]));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(b[1]));
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(b[2]));
+    ASSERT_EQ(Selection().size(), 3);
+    QCoreApplication::processEvents();
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Worker->RootGroup()->Items().size(), 1);
+    auto *group = dynamic_cast<TBrimGroup *>(Worker->RootGroup()->Items().first());
+    ASSERT_NE(group, nullptr);
+    ASSERT_FALSE(group->IsAllowEmpty());
+
+    // A double click on a member opens the group for editing.
+    DoubleClick(Port(), CenterOf(b[0]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Worker->ActiveGroup() == group; }, 60000));
+    QTest::keyClick(Port(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(Selection(), b);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Window->Control(QStringLiteral("Btn_Group"))->isEnabled());
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(group->Items(), b);
+    EXPECT_EQ(Worker->RootGroup()->Items(), QList<TBrimComponent *>{group});
+    EXPECT_EQ(Worker->ActiveGroup(), group);
+
+    // Two of the three (Shift+click takes the third out): a group inside the edited one.
+    brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(b[2]));
+    ASSERT_EQ(Selection(), (QList<TBrimComponent *>{b[0], b[1]}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Window->Control(QStringLiteral("Btn_Group"))->isEnabled());
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(group->Items().size(), 2);
+    auto *inner = dynamic_cast<TBrimGroup *>(group->Items().value(0) == b[2] ? group->Items().value(1)
+                                                                               : group->Items().value(0));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->Items(), (QList<TBrimComponent *>{b[0], b[1]}));
 }
 
 TEST_F(MainWindowGestures, ARubberBandSelectionIsGroupedByCtrlGAtOnce)

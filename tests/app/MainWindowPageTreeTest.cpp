@@ -382,3 +382,44 @@ TEST_F(MainWindowPageTreeTest, AProjectOpensAgainOnItsLastPageAndTwentyProjectsA
 }
 
 } // namespace
+
+namespace {
+
+class MainWindowPageThumbTest : public brim::test::MainWindowFixture
+{
+};
+
+} // namespace
+
+// Moving the pointer into the project tree makes the shown page's thumbnail:
+// an empty web page gets none, an empty phone page and a web page with a
+// component get one.
+TEST_F(MainWindowPageThumbTest, AnEmptyWebPageGetsNoThumbnailAnEmptyPhonePageDoes)
+{
+    ShowWindow(1400, 900);
+    struct Case
+    {
+        const char *Platform;
+        bool WithButton;
+        bool Thumb;
+    };
+    for (const Case &c : {Case{"web", false, false}, Case{"mobile", false, true}, Case{"web", true, true}}) {
+        const QString platform = QString::fromLatin1(c.Platform);
+        SCOPED_TRACE(platform.toStdString() + (c.WithButton ? " with a button" : " empty"));
+        if (Window->ProjectManager())
+            ASSERT_TRUE(Window->CloseProject(false));
+        TBrimPageWorker *w = OpenNewProject(QStringLiteral("Thumb-%1-%2.bl").arg(platform).arg(int(c.WithButton)),
+                                            {QStringLiteral("--platform"), platform});
+        ASSERT_NE(w, nullptr);
+        if (c.WithButton)
+            ASSERT_NE(Window->InsertComFromLibrary(QStringLiteral("Button"), false, 100, 100), nullptr);
+        auto *tree = dynamic_cast<TBrimProjectTree *>(Window->ProjectManager()->Display());
+        ASSERT_NE(tree, nullptr);
+        QWidget *canvas = Window->PageWorkView();
+        ASSERT_TRUE(brim::test::UserHover(canvas, canvas->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->underMouse(); }, 60000));
+        ASSERT_TRUE(brim::test::UserHover(tree->viewport(), QPoint(tree->viewport()->width() / 2, 4)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->underMouse(); }, 60000));
+        EXPECT_EQ(!w->CurrentPage()->Thumb().isNull(), c.Thumb);
+    }
+}

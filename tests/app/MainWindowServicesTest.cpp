@@ -6,6 +6,10 @@
 
 #include "AppSignIn.h"
 #include "app/FormMain.h"
+#include "app/UBrimErrorFeedBack.h"
+#include "app/UStartup.h"
+#include "dialogs/FormConfirmDlg.h"
+#include "ModalDriver.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
 #include "libs/vxlib/kit/VxAction.h"
 #include "options/UBrimLakeOptions.h"
@@ -203,6 +207,138 @@ TEST_F(MainWindowServicesTest, FeedbackFromTheMainWindowReachesTheService)
     ASSERT_EQ(brim::test::AppService().Admin({QStringLiteral("feedback"), QStringLiteral("list")}, {}, &out), 0);
     EXPECT_TRUE(out.contains(QStringLiteral("\t") + TUserManager::I().CurrentUser()->Email() + QStringLiteral("\t")));
     EXPECT_TRUE(out.contains(QStringLiteral("Sent from the main window.")));
+}
+
+namespace {
+
+// Raises an error from the event loop when the user clicks the watched
+// widget: the click starts a timer whose handler fails, as a failing command
+// of the window would.
+class TFailingCommand : public QObject
+{
+public:
+    QStringList Raised;
+    QStringList Pending;
+    void FailSoon() { startTimer(0); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::MouseButtonPress && !Pending.isEmpty()) {
+            FailSoon();
+            return true;
+        }
+        return false;
+    }
+    void timerEvent(QTimerEvent *AEvent) override
+    {
+        killTimer(AEvent->timerId());
+        if (Pending.isEmpty())
+            return;
+        Raised << Pending.takeFirst();
+        throw std::runtime_error(Raised.last().toStdString());
+    }
+};
+
+// The service's error reports as "feedback list" shows them: message -> e-mail.
+QMap<QString, QString> ServiceErrorReports()
+{
+    QString out;
+    EXPECT_EQ(brim::test::AppService().Admin({QStringLiteral("feedback"), QStringLiteral("list")}, {}, &out), 0);
+    QMap<QString, QString> reports;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        if (f.size() >= 7 && f[1] == QLatin1String("error"))
+            reports.insert(f[6].trimmed(), f[3]);
+    }
+    return reports;
+}
+
+} // namespace
+
+// An error that reaches the event loop while the window runs opens the
+// error-feedback dialog once; what the user writes there is submitted with
+// the signed-in user's address only, and a second error meanwhile is dropped.
+TEST_F(MainWindowServicesTest, AnErrorInTheRunningWindowOpensTheFeedbackDialogOnce)
+{
+    auto *app = qobject_cast<TBrimApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    ShowWithoutStartupCheck();
+    app->SetHandleExceptions(true);
+    struct THandlerOff
+    {
+        TBrimApplication *App;
+        ~THandlerOff() { App->SetHandleExceptions(false); }
+    } off{app};
+    TFailingCommand failing;
+    QWidget *target = Window->Btn_Brimlake;
+    ASSERT_TRUE(brim::test::IsReachable(target));
+    target->installEventFilter(&failing);
+
+    struct Case
+    {
+        bool SignedIn;
+        const char *Error;
+        const char *Script;
+    };
+    for (const Case &c : {Case{true, "Broken command while signed in", "I opened the main menu."},
+                          Case{false, "Broken command while signed out", "I opened it again."}}) {
+        SCOPED_TRACE(c.Error);
+        if (c.SignedIn)
+            ASSERT_TRUE(brim::test::EnsureSignedIn());
+        else
+            brim::test::EnsureSignedOut();
+        const QString error = QString::fromLatin1(c.Error);
+        const QString dropped = error + QStringLiteral(" (second)");
+        failing.Pending = {error, dropped};
+        bool driven = false;
+        QString thanks;
+        auto driver = brim::test::DriveModal<TFrm_ErrorFeedback>(driven, [&](TFrm_ErrorFeedback *d) {
+            EXPECT_EQ(d->Title(), QStringLiteral("Submit error"));
+            EXPECT_EQ(d->Lab_Prompt->text(), QStringLiteral("Sorry, an error occurred."));
+            EXPECT_EQ(d->lab_support->text(), QStringLiteral("Get support"));
+            EXPECT_EQ(d->Btn_submit->text(), QStringLiteral("Submit"));
+            EXPECT_EQ(d->ErrorMessage(), error);
+            // The memo has the dialog's focus when it shows.
+            EXPECT_EQ(d->focusWidget(), d->Mem_ErrorScript);
+            QTest::keyClicks(d->Mem_ErrorScript, QString::fromLatin1(c.Script));
+
+            // A second error while the dialog is open opens nothing more.
+            failing.FailSoon();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return failing.Raised.contains(dropped); }, 60000));
+            int dialogs = 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                dialogs += qobject_cast<TFrm_ErrorFeedback *>(w) && w->isVisible() ? 1 : 0;
+            EXPECT_EQ(dialogs, 1);
+            EXPECT_EQ(QApplication::activeModalWidget(), d);
+            EXPECT_EQ(d->ErrorMessage(), error);
+            EXPECT_EQ(d->Mem_ErrorScript->toPlainText(), QString::fromLatin1(c.Script));
+
+            bool answered = false;
+            auto box = brim::test::DriveModal<TFrm_ConfirmDlg>(answered, [&](TFrm_ConfirmDlg *ABox) {
+                thanks = ABox->Label1->text();
+                brim::test::ClickReachable(ABox->ButtonOK());
+            });
+            QPointer<TFrm_ErrorFeedback> guard(d);
+            ASSERT_TRUE(brim::test::ClickReachable(d->Btn_submit));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return answered && (!guard || !guard->isVisible()); }, 60000));
+        });
+        ASSERT_TRUE(brim::test::UserClick(target, Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return driven && !QApplication::activeModalWidget(); }, 60000));
+        driver.reset();
+        EXPECT_EQ(failing.Raised, (QStringList{error, dropped}));
+        EXPECT_EQ(thanks, MessageStrs[msgFeedbackThanks]);
+        EXPECT_TRUE(thanks.startsWith(QStringLiteral("Your feedback has been submitted. We will fix it as soon as possible.")));
+        EXPECT_TRUE(thanks.endsWith(QStringLiteral("\nThank you again for your support."))) << thanks.toStdString();
+        const QMap<QString, QString> reports = ServiceErrorReports();
+        ASSERT_TRUE(reports.contains(error));
+        EXPECT_EQ(reports.value(error),
+                  c.SignedIn ? brim::test::AppTestEmail() : QString()) << "the Email field";
+        EXPECT_FALSE(reports.contains(dropped));
+        failing.Raised.clear();
+    }
+    target->removeEventFilter(&failing);
+    ASSERT_TRUE(brim::test::EnsureSignedIn());
 }
 
 TEST_F(MainWindowServicesTest, UploadToDesignHandoffFromTheSyncMenu)

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -21,6 +22,11 @@ class TCaseScopeListener : public ::testing::EmptyTestEventListener
 };
 
 } // namespace
+
+namespace brim::test {
+// Set before main by a program that runs under its own application object.
+QApplication *(*MakeApplication)(int &, char **) = nullptr;
+} // namespace brim::test
 
 int main(int argc, char **argv)
 {
@@ -47,7 +53,8 @@ int main(int argc, char **argv)
         std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app(brim::test::MakeApplication ? brim::test::MakeApplication(argc, argv)
+                                                                  : new QApplication(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TCaseScopeListener);
     return RUN_ALL_TESTS();
