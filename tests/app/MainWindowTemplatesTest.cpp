@@ -96,6 +96,23 @@ protected:
         // cache; later tests of this program expect it as they left it.
         QDir(GetImageCacheDir()).removeRecursively();
     }
+    // Uploads AFragment to the service as a 375 x 667 phone page template.
+    void UploadPageTemplate(const QString &AFragment, const QString &ATitle, const QString &ACategory)
+    {
+        TTemplateUploadOptions o;
+        o.TemplateType = ttPageTemplate;
+        o.Title = ATitle;
+        o.ProjectCategory = ACategory;
+        o.TemplatePlatform = MtMobile;
+        o.TemplateWidth = 375;
+        o.TemplateHeight = 667;
+        o.TemplatePageCount = 1;
+        TCallbackInfo up{-100, {}};
+        TTemplateManager::I().Upload(Window.get(), AFragment, o,
+                                     [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
+        ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
+        ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+    }
     static int PageCount(TProjectManager *AManager)
     {
         int n = 0;
@@ -114,19 +131,7 @@ TEST_F(MainWindowTemplatesTest, APageTemplateIsPickedDownloadedAndImported)
     // A page of this very project becomes a page template on the service.
     const QString fragment = Dir.filePath(QStringLiteral("page.bx"));
     manager->Fragment()->ExportFragmentThrowError(fragment);
-    TTemplateUploadOptions o;
-    o.TemplateType = ttPageTemplate;
-    o.Title = QStringLiteral("Sign-in form");
-    o.ProjectCategory = QStringLiteral("21");
-    o.TemplatePlatform = MtMobile;
-    o.TemplateWidth = 375;
-    o.TemplateHeight = 667;
-    o.TemplatePageCount = 1;
-    TCallbackInfo up{-100, {}};
-    TTemplateManager::I().Upload(Window.get(), fragment, o,
-                                 [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
-    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
-    ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+    ASSERT_NO_FATAL_FAILURE(UploadPageTemplate(fragment, QStringLiteral("Sign-in form"), QStringLiteral("21")));
 
     TFrame_ProjectPanel *panel = Window->findChild<TFrame_ProjectPanel *>();
     ASSERT_TRUE(panel);
@@ -176,19 +181,7 @@ TEST_F(MainWindowTemplatesTest, ThePageTemplateListShowsPicturesAndACardOverTheH
     ASSERT_TRUE(manager);
     const QString fragment = Dir.filePath(QStringLiteral("page.bx"));
     manager->Fragment()->ExportFragmentThrowError(fragment);
-    TTemplateUploadOptions o;
-    o.TemplateType = ttPageTemplate;
-    o.Title = QStringLiteral("Sign-in form");
-    o.ProjectCategory = QStringLiteral("21"); // "Login" on the service
-    o.TemplatePlatform = MtMobile;
-    o.TemplateWidth = 375;
-    o.TemplateHeight = 667;
-    o.TemplatePageCount = 1;
-    TCallbackInfo up{-100, {}};
-    TTemplateManager::I().Upload(Window.get(), fragment, o,
-                                 [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
-    ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
-    ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+    ASSERT_NO_FATAL_FAILURE(UploadPageTemplate(fragment, QStringLiteral("Sign-in form"), QStringLiteral("21")));
 
     TFrame_ProjectPanel *panel = Window->findChild<TFrame_ProjectPanel *>();
     ASSERT_TRUE(panel && panel->Btn_PageTemplate->isVisible() && panel->Btn_PageTemplate->isEnabled());
@@ -270,19 +263,7 @@ TEST_F(MainWindowTemplatesTest, SearchIgnoresCaseAndCategoryAndTheChosenCategory
     manager->Fragment()->ExportFragmentThrowError(fragment);
     // "Login" (21) and "Lists" (22) of the service's page categories.
     for (const auto &[title, category] : {std::pair{"Quiet login", "21"}, std::pair{"Shop shelf", "22"}}) {
-        TTemplateUploadOptions o;
-        o.TemplateType = ttPageTemplate;
-        o.Title = QLatin1String(title);
-        o.ProjectCategory = QLatin1String(category);
-        o.TemplatePlatform = MtMobile;
-        o.TemplateWidth = 375;
-        o.TemplateHeight = 667;
-        o.TemplatePageCount = 1;
-        TCallbackInfo up{-100, {}};
-        TTemplateManager::I().Upload(Window.get(), fragment, o,
-                                     [&up](const QString &, const QString &, const TCallbackInfo &AInfo) { up = AInfo; });
-        ASSERT_TRUE(QTest::qWaitFor([&up] { return up.Code != -100; }, 60000));
-        ASSERT_EQ(up.Code, 0) << up.ServerInfo.toStdString();
+        ASSERT_NO_FATAL_FAILURE(UploadPageTemplate(fragment, QLatin1String(title), QLatin1String(category)));
     }
     TFrame_ProjectPanel *panel = Window->findChild<TFrame_ProjectPanel *>();
     ASSERT_TRUE(panel);
