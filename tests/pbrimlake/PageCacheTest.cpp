@@ -582,6 +582,57 @@ TEST_F(PageCacheTest, PageFilesCarryTitleScaleAndComponents)
     EXPECT_FALSE(pageFile.exists());
 }
 
+// A query for the HTML path takes the export-path picture, which answers
+// where its corner lies in the page and reports no scale; the same options
+// without it take the image picture.
+TEST_F(PageCacheTest, AnHtmlQueryTakesTheExportPathPictureAndItsOffset)
+{
+    const TBounds s = Worker->ShellFramePadding();
+    workerfixture::FillControls(*Page2, Controls({Probe("B", -s.Left - 50, 100, 30, 30, Red)}));
+    TBrimPageCacheQueryParameter q(Page2);
+    q.FOnlyContent = false;
+    q.FIncludeOverBoundsCom = true;
+    q.FIncludeComData = true;
+    q.FIsExportHtml = true;
+    bool preview = false;
+    TSnapProbeCom::OnDraw = [&, this] { preview = Worker->IsPreview(); };
+    std::unique_ptr<TBrimPageCache> made = Cache->FindPageCache(&q, true);
+    TSnapProbeCom::OnDraw = nullptr;
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(Worker->CurrentPage(), Page2);
+    const QSize worker(qRound(Worker->Width()), qRound(Worker->Height()));
+    EXPECT_TRUE(preview) << "drawn as the preview shows the page";
+    EXPECT_FALSE(Worker->IsPreview());
+    const QImage html = made->GetSnapBitmap();
+    EXPECT_EQ(html.size(), QSize(worker.width() + 50, worker.height())) << "the component out to the left included";
+    EXPECT_EQ(html.pixel(15, qRound(s.Top) + 115), Red);
+    EXPECT_EQ(made->BitmapOffset(), QPointF(-s.Left, -s.Top));
+    EXPECT_FLOAT_EQ(made->ActualScale(), 0.0f);
+
+    // Kept with its offset for a later session.
+    ASSERT_TRUE(Cache->Save());
+    auto again = NewCache();
+    std::unique_ptr<TBrimPageCache> hit = again->FindPageCache(&q, false);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->GetSnapBitmap(), html);
+    EXPECT_EQ(hit->BitmapOffset(), QPointF(-s.Left, -s.Top));
+
+    // The same options for an image file: another picture, the page's own
+    // corner, and the scale used.
+    q.FIsExportHtml = false;
+    const int before = Adapter->SnapCount();
+    preview = true;
+    TSnapProbeCom::OnDraw = [&, this] { preview = Worker->IsPreview(); };
+    std::unique_ptr<TBrimPageCache> image = again->FindPageCache(&q, true);
+    TSnapProbeCom::OnDraw = nullptr;
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Adapter->SnapCount(), before + 1);
+    EXPECT_FALSE(preview);
+    EXPECT_EQ(image->GetSnapBitmap().size(), worker) << "a component outside a phone page does not widen it";
+    EXPECT_EQ(image->BitmapOffset(), QPointF(0, 0));
+    EXPECT_FLOAT_EQ(image->ActualScale(), 1.0f);
+}
+
 TEST_F(PageCacheTest, TemplatePackagePagesComeFromTheCache)
 {
     CacheManager()->SetCacheAdapter(Adapter);

@@ -172,6 +172,145 @@ TEST_F(SnapExportTest, BorderAndWatermark)
     EXPECT_EQ(outside, 0);
 }
 
+// The border runs along the picture's edges whatever the scale and wherever
+// the picture starts (the rectangle the routine was first given follows the
+// edges only at scale 1 on a page that starts at its origin), at least one
+// pixel thick.
+TEST_F(SnapExportTest, TheBorderRunsAlongThePicturesEdgesAtAnyScale)
+{
+    struct Case
+    {
+        const char *Name;
+        TBrimPlatform Platform;
+        QSize Page;
+        QStringList Controls;
+        float Scale;
+        QSize Size;
+        int Thickness;
+    };
+    const Case cases[] = {
+        {"blank at scale 2", MtBlank, QSize(800, 600), {Probe("K", 0, 0, 600, 200, Red)}, 2, QSize(1200, 400), 2},
+        {"blank at scale 0.4", MtBlank, QSize(800, 600), {Probe("K", 0, 0, 600, 200, Red)}, 0.4f, QSize(240, 80), 1},
+        {"phone with a component left of the page", MtMobile, QSize(375, 667),
+         {Probe("K", -30, 10, 60, 60, Red)}, 1, QSize(405, 667), 1},
+        {"phone at scale 3", MtMobile, QSize(375, 667), {Probe("K", 10, 10, 60, 60, Red)}, 3, QSize(1125, 2001), 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(ShowPage(c.Platform, c.Page, c.Controls), nullptr);
+        TExportOptions o = Plain();
+        o.IsIncludeOverBoundsComs = true;
+        o.IsIncludeBorderLine = true;
+        o.Scale = c.Scale;
+        const QImage image = Snap(o);
+        ASSERT_EQ(image.size(), c.Size);
+        const int w = image.width();
+        const int h = image.height();
+        for (int i = 0; i < c.Thickness; ++i) {
+            EXPECT_EQ(Px(image, i, h / 2), 0xFF303030) << "left, " << i;
+            EXPECT_EQ(Px(image, w - 1 - i, h / 2), 0xFF303030) << "right, " << i;
+            EXPECT_EQ(Px(image, w / 2, i), 0xFF303030) << "top, " << i;
+            EXPECT_EQ(Px(image, w / 2, h - 1 - i), 0xFF303030) << "bottom, " << i;
+        }
+        EXPECT_NE(Px(image, c.Thickness, h / 2), 0xFF303030u) << "no thicker";
+        EXPECT_NE(Px(image, w - 1 - c.Thickness, h / 2), 0xFF303030u);
+    }
+}
+
+// The worker's own screenshot command draws the page as the export path
+// does: its options come in as the command's flags.
+TEST_F(SnapExportTest, TheWorkersScreenshotCommandDrawsTheExportPathPicture)
+{
+    struct Case
+    {
+        const char *Name;
+        TBrimPlatform Platform;
+        QSize Page;
+        std::function<QStringList(const TBounds &)> Controls;
+        bool OnlyContent;
+        bool Transparent;
+        bool OutComments;
+        std::function<void(const QImage &, const TBounds &)> Check;
+    };
+    quint32 during = 0;
+    const auto transparentPage = [&, this](const QImage &AImage, const TBounds &) {
+        EXPECT_EQ(during, 0x00FFFFFFu) << "the worker's colour while drawing";
+        EXPECT_EQ(Worker->Params()->BackgroundColor(), 0xFF123456u) << "and its own colour afterwards";
+        ASSERT_GT(AImage.width(), 100);
+        ASSERT_GT(AImage.height(), 80);
+        EXPECT_EQ(qAlpha(Px(AImage, 100, 80)), 0) << "no worker around the page";
+        EXPECT_EQ(Px(AImage, 15, 15), Red);
+    };
+    const QStringList twoProbes{Probe("R", 10, 10, 20, 20, Red), Probe("S", 200, 150, 20, 20, Red)};
+    const QStringList markupOff{Markup("M", -20, 10, 40, 40, Blue), Probe("R", 100, 100, 50, 50, Red)};
+    const Case cases[] = {
+        {"a phone with its shell and a component 50 left of the shell", MtMobile, QSize(375, 667),
+         [](const TBounds &s) { return QStringList{Probe("R", -s.Left - 50, 100, 30, 30, Red)}; }, false, false,
+         false,
+         [this](const QImage &AImage, const TBounds &s) {
+             EXPECT_EQ(AImage.size(), QSize(qRound(Worker->Width()) + 50, qRound(Worker->Height())));
+             EXPECT_EQ(Px(AImage, 15, qRound(s.Top) + 115), Red);
+             EXPECT_EQ(Px(AImage, 40, qRound(s.Top) + 115), 0u) << "between the component and the worker";
+             EXPECT_EQ(Px(AImage, 50 + qRound(s.Left) + 10, qRound(s.Top) + 10), PageColor)
+                 << "the worker drawn 50 from the left";
+         }},
+        {"a phone without its shell and components 40 above the page", MtMobile, QSize(375, 667),
+         [](const TBounds &) { return QStringList{Probe("R", 10, -40, 20, 60, Red)}; }, true, false, false,
+         [this](const QImage &AImage, const TBounds &) {
+             const QSizeF page = Worker->GetContentSize();
+             EXPECT_EQ(AImage.size(), QSize(qRound(page.width()), qRound(page.height()) + 40));
+             EXPECT_EQ(Px(AImage, 15, 5), Red);
+             EXPECT_EQ(Px(AImage, 100, 20), 0u) << "above the page";
+             EXPECT_EQ(Px(AImage, 100, 45), PageColor) << "the page drawn 40 down";
+         }},
+        {"an empty blank page", MtBlank, QSize(800, 600), [](const TBounds &) { return QStringList(); }, true, false,
+         false, [](const QImage &AImage, const TBounds &) { EXPECT_EQ(AImage.size(), QSize(100, 100)); }},
+        {"an empty web page", MtWeb, QSize(800, 600), [](const TBounds &) { return QStringList(); }, true, false,
+         false,
+         [this](const QImage &AImage, const TBounds &) {
+             EXPECT_EQ(AImage.size(), QSize(qRound(Worker->Width()), 100));
+         }},
+        {"a transparent blank page", MtBlank, QSize(300, 200), [&](const TBounds &) { return twoProbes; }, true, true,
+         false, transparentPage},
+        {"a transparent web page", MtWeb, QSize(300, 200), [&](const TBounds &) { return twoProbes; }, true, true,
+         false, transparentPage},
+        {"a transparent custom page", MtCustom, QSize(300, 200), [&](const TBounds &) { return twoProbes; }, true,
+         true, false, transparentPage},
+        {"a markup leaving the page", MtBlank, QSize(300, 300), [&](const TBounds &) { return markupOff; }, true,
+         false, false,
+         [this](const QImage &AImage, const TBounds &) {
+             ASSERT_EQ(AImage.size(), QSize(170, 140)) << "the picture still covers where it lies";
+             EXPECT_NE(Px(AImage, 10, 20), Blue) << "left out of the picture";
+             EXPECT_EQ(Px(AImage, 140, 110), Red);
+             EXPECT_TRUE(Com("M")->Visible()) << "and shown again afterwards";
+         }},
+        {"a markup leaving the page, asked for", MtBlank, QSize(300, 300), [&](const TBounds &) { return markupOff; },
+         true, false, true,
+         [this](const QImage &AImage, const TBounds &) {
+             ASSERT_EQ(AImage.size(), QSize(170, 140));
+             EXPECT_EQ(Px(AImage, 10, 20), Blue);
+             EXPECT_TRUE(Com("M")->Visible());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(ShowPage(c.Platform, c.Page, {}), nullptr);
+        const TBounds s = Worker->ShellFramePadding();
+        ASSERT_NE(ShowPage(c.Platform, c.Page, c.Controls(s)), nullptr);
+        Worker->Params()->SetIsDisplayCommentComs(true);
+        if (c.Transparent)
+            Worker->Params()->SetBackgroundColor(0xFF123456);
+        during = 0;
+        TSnapProbeCom::OnDraw = [&, this] { during = Worker->Params()->BackgroundColor(); };
+        const QImage image = Worker->CreateScreenShotByScale(1.0f, nullptr, c.OnlyContent, c.Transparent, false, true,
+                                                             true, c.OutComments);
+        TSnapProbeCom::OnDraw = nullptr;
+        ASSERT_FALSE(image.isNull());
+        c.Check(image, s);
+        EXPECT_FALSE(Worker->IsPreview()) << "back to editing";
+    }
+}
+
 TEST_F(SnapExportTest, FailuresAreLoggedAndRaisedAfterTheRestore)
 {
     ASSERT_NE(ShowPage(MtMobile, QSize(375, 667), {Probe("R", 10, 10, 20, 20, Red)}), nullptr);
