@@ -79,6 +79,30 @@ expect("${at100}" "BOX Shape x=65 y=100 " "the box half-way beside a rejected co
 frame_lines(500 at500)
 expect("${at500}" "BOX Shape x=220 y=100 " "the box at the end beside a rejected command")
 
+# The frames are the page as the export path draws it: a component that
+# starts 100 left of the web page widens the frame by 100 until it has moved
+# onto the page.
+set(left "${dir}/left")
+file(MAKE_DIRECTORY "${left}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${project} WORKING_DIRECTORY "${left}" RESULT_VARIABLE rc)
+file(GLOB pages "${left}/BBX/*.bbx")
+file(READ "${pages}" page)
+string(REPLACE "controlID=\"BOX\" controlTypeID=\"Shape\" x=\"20\"" "controlID=\"BOX\" controlTypeID=\"Shape\" x=\"-100\""
+       changed "${page}")
+if(changed STREQUAL page)
+  message(FATAL_ERROR "the fixture's box is not where this test expects it")
+endif()
+file(WRITE "${pages}" "${changed}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${dir}/left.bl --format=zip Main.blk Config BBX
+                WORKING_DIRECTORY "${left}")
+run(0 play ${dir}/left.bl --page 1 --com GO --event atClick --at 0,500 --out ${dir}/left-frames)
+frame_lines(0 at0)
+expect("${at0}" "t=0ms wrote [^\n]* 900x600\n" "the frame with the box 100 left of the page")
+expect("${at0}" "BOX Shape x=-100 y=100 " "the box before the click")
+frame_lines(500 at500)
+expect("${at500}" "t=500ms wrote [^\n]* 800x600\n" "the frame with the box on the page")
+expect("${at500}" "BOX Shape x=100 y=100 " "the box at the end")
+
 run(1 play ${project} --page 1 --com NONE --at 0 --out ${dir}/none)
 run(1 play ${project} --page 1 --com BOX --at 0 --out ${dir}/none)
 run(1 play ${project} --page 2 --com GO --at 0 --out ${dir}/none)
