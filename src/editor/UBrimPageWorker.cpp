@@ -779,6 +779,7 @@ void TBrimPageWorker::SetIsShowComLinkFlag(bool AValue)
     FIsShowComLinkFlag = AValue;
     ForEachCom(FRootGroup, [AValue](TBrimComponent *c) {
         c->SetLinkFlagVisible(AValue);
+        c->SetRemarkFlagVisible(AValue);
         c->SetInteractiveFlagVisible(AValue);
     });
     if (OnComLinkFlagVisibleChanged)
@@ -1398,7 +1399,7 @@ void TBrimPageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
             const TWholeViewRepaint repaint(scene());
             FRootGroup->DeleteAllComs(ADelayFreeCom, false);
         }
-        FIsAutoScrolling = false;
+        StopAutoScroll();
         FSnapAlignList.clear();
         HideSnapAlignlines();
         FSelectFrame->HideFrame();

@@ -636,6 +636,7 @@ TEST_F(WorkerTest, LinkFlagsReachComponentsInsideGroups)
         TBrimComponent *inner = Worker->RootGroup()->GetComByID("C3", true);
         ASSERT_NE(inner, nullptr);
         EXPECT_EQ(inner->LinkFlagVisible(), v);
+        EXPECT_EQ(inner->RemarkFlagVisible(), v);
         EXPECT_EQ(inner->InteractiveFlagVisible(), v);
     }
     EXPECT_EQ(told, 2);

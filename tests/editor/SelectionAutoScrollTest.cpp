@@ -89,6 +89,20 @@ TEST_F(AutoScroll, EachTickMovesFrameAndViewUntilTheLimit)
     EXPECT_TRUE(W->AutoScrollDirections().IsEmpty());
 }
 
+// Emptying the worker for the next page ends a running auto-scroll: the timer
+// stops and no direction is left, so nothing keeps moving on the next page.
+TEST_F(AutoScroll, ClearingThePageStopsTheTimer)
+{
+    Build(MtWeb, QSize(1024, 3000));
+    Select({"S1"});
+    ASSERT_TRUE(W->AutoScrollByDrag(FramePointAt(QPointF(ClientW() / 2, ClientH() - 5)), 0, 4));
+    ASSERT_TRUE(W->IsAutoScrollTimerActive());
+    W->Clear(false, false);
+    EXPECT_FALSE(W->IsAutoScrolling());
+    EXPECT_FALSE(W->IsAutoScrollTimerActive());
+    EXPECT_TRUE(W->AutoScrollDirections().IsEmpty());
+}
+
 TEST_F(AutoScroll, NeverWhileAGroupIsEdited)
 {
     Build(MtWeb, QSize(1024, 3000));
