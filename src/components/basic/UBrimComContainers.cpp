@@ -535,6 +535,20 @@ void TBrimScrollViewPanelContent::doAfterNewComCreated()
         AdjustChildRect();
 }
 
+void TBrimScrollViewPanelContent::doChildComMoved()
+{
+    TBrimPanelGroupBase::doChildComMoved();
+    if (IsEditing() && dynamic_cast<IBrimPageWorker *>(PageLayer()))
+        AdjustChildRect();
+}
+
+void TBrimScrollViewPanelContent::doChildComSized()
+{
+    TBrimPanelGroupBase::doChildComSized();
+    if (IsEditing() && dynamic_cast<IBrimPageWorker *>(PageLayer()))
+        AdjustChildRect();
+}
+
 void TBrimScrollViewPanelContent::AdjustChildRect()
 {
     TBrimScrollView *view = View();

@@ -186,6 +186,9 @@ public:
 
     void doAfterNewComCreated() override;
     void AdjustChildRect() override;
+    // A child dragged or sized past an end makes the content grow to hold it.
+    void doChildComMoved() override;
+    void doChildComSized() override;
 
 protected:
     void InitializeCom() override;
