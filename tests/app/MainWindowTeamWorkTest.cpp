@@ -1296,8 +1296,10 @@ TEST_F(TeamJoinedMemberTest, AContributorWithoutRightsOnlyReadsTheContributors)
     QStringList emails;
     for (const TEnterpriseMemberInfo &m : Doc()->EnterpriseParams()->MemberList)
         emails << m.FEmail;
+    QStringList contributors{AppTestEmail(), member};
     emails.sort();
-    EXPECT_EQ(emails, (QStringList{AppTestEmail(), member}));
+    contributors.sort();
+    EXPECT_EQ(emails, contributors);
 
     // The main menu's Contributors: someone else's project is only read,
     // and the document now holds the list shown, roles as the service has them.
@@ -1962,8 +1964,17 @@ TEST_F(TeamMadeWhileSignedInTest, TheOwnerWorksInTheTeamAtOnce)
 // address, the recent contacts that are not contributors yet (one of three
 // refused), renaming and removing; the open document's member list is the
 // list shown after every load.
-TEST_F(TeamWorkTest, TheMainMenusContributorsEntryLetsTheCreatorManageTheContributors)
+TEST_F(TeamJoinedMemberTest, TheMainMenusContributorsEntryLetsTheCreatorManageTheContributors)
 {
+    // An owner of a team of its own, so that its recent contacts start empty.
+    const QString owner = QStringLiteral("band.owner@brimlake.test");
+    const QString password = QStringLiteral("band-secret-1");
+    ASSERT_TRUE(AppService().RegisterAccount(owner, password));
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Band team"), owner, {}));
+    EnsureSignedOut();
+    ASSERT_TRUE(SignInAs(owner, password));
+    ShowWindow(1400, 900);
+    ASSERT_TRUE(QTest::qWaitFor([] { return TAccessManager::I().UserRole() == erOwner; }, KWait));
     NewTeamProject(QStringLiteral("Band.bl"));
     SyncFromToolbar();
     const QString syncID = SyncID();
@@ -2030,7 +2041,7 @@ TEST_F(TeamWorkTest, TheMainMenusContributorsEntryLetsTheCreatorManageTheContrib
         EXPECT_EQ(dlg->Btn_Edit->text(), QStringLiteral("Modify name"));
         EXPECT_EQ(dlg->Btn_Close->text(), QStringLiteral("Close"));
         EXPECT_EQ(dlg->focusWidget(), dlg->Edt_UserEmail);
-        ASSERT_EQ(rowOf(dlg, AppTestEmail()), 0);
+        ASSERT_EQ(rowOf(dlg, owner), 0);
         EXPECT_EQ(dlg->Item(0)->data(TMemberListBoxItem::rrRoleText).toString(), QStringLiteral("Creator"));
         EXPECT_EQ(dlg->Item(0)->MemberInfo().FRole, QStringLiteral("owner"));
         // The creator's own row can be neither removed nor renamed.
