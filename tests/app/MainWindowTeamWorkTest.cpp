@@ -2219,6 +2219,39 @@ TEST_F(TeamWorkTest, ANewTeamProjectSyncedBeforeAnySaveIsFirstSavedIntoTheTeamFo
     const QString expected = TEnterpriseFileManager::I().GetFileFolder() + QStringLiteral("/Road{-}{-}{-}map_")
                              + Window->ProjectManager()->ID() + QStringLiteral("_.blt");
     EXPECT_FALSE(QFileInfo::exists(expected));
+    const int pages = int(Doc()->GetAllPages().size());
+
+    // A team folder that cannot take the file (a file stands in its place):
+    // "Sync failed.", nothing uploaded, the project open and unsaved as before.
+    const QString folder = TEnterpriseFileManager::I().GetFileFolder();
+    QDir(folder).removeRecursively();
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("in the way");
+    }
+    auto unblock = qScopeGuard([&] { QFile::remove(folder); });
+    QString refusal;
+    bool alerted = false, pushAsked = false;
+    {
+        auto alert = DriveModal<TFrm_ConfirmDlg>(alerted, [&](TFrm_ConfirmDlg *ABox) {
+            refusal = ABox->Label1->text();
+            ClickReachable(ABox->ButtonOK());
+        });
+        auto noPush = DriveModal<TFrm_EnterpriseSyncDlg>(pushAsked, [](TFrm_EnterpriseSyncDlg *ADlg) {
+            ClickReachable(ADlg->Btn_Cancel);
+        });
+        ASSERT_TRUE(ClickReachable(Window->Control(QStringLiteral("Btn_SyncProject"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerted && !QApplication::activeModalWidget(); }, KWait));
+    }
+    EXPECT_EQ(refusal, QStringLiteral("Sync failed."));
+    EXPECT_FALSE(pushAsked) << "nothing is uploaded";
+    EXPECT_EQ(Window->ProjectManager()->SyncOperationState(), psoNone);
+    EXPECT_TRUE(Window->ProjectManager()->CanSaveAs());
+    EXPECT_TRUE(SyncID().isEmpty());
+    EXPECT_EQ(int(Doc()->GetAllPages().size()), pages);
+    unblock.dismiss();
+    ASSERT_TRUE(QFile::remove(folder));
 
     bool asked = false;
     {
