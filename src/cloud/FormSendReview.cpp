@@ -48,6 +48,9 @@ TForm_SendReview::TForm_SendReview(QWidget *AParent) : TFrm_Dialog(AParent)
     Btn_Send->setObjectName(QStringLiteral("Btn_Send"));
     Btn_Cancel = new QPushButton(MessageStrs[msgCancel], ClientArea());
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    // Enter is the dialog's: outside the memos it sends, whichever button has the focus.
+    for (QPushButton *b : {Btn_Send, Btn_Cancel})
+        b->setAutoDefault(false);
     foot->addWidget(Btn_Send);
     foot->addWidget(Btn_Cancel);
     v->addLayout(foot);

@@ -38,6 +38,10 @@ TFormSendReview::TFormSendReview(QWidget *AParent) : TFrm_Dialog(AParent)
     Btn_Send->setObjectName(QStringLiteral("Btn_Send"));
     Btn_Cancel = new QPushButton(ClientArea());
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    // Enter is the dialog's: released outside the memos it sends, whichever
+    // button has the focus.
+    for (QPushButton *b : {Btn_Send, Btn_Cancel})
+        b->setAutoDefault(false);
     foot->addWidget(Btn_Send);
     foot->addWidget(Btn_Cancel);
     v->addLayout(foot);

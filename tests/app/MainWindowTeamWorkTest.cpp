@@ -13,6 +13,7 @@
 #include "ModalDriver.h"
 
 #include "app/FormMain.h"
+#include "app/FormNewProject2.h"
 #include "editor/UBrimLockLayer.h"
 #include "editor/UBrimPageWorkContainer.h"
 #include "components/core/UBrimGroup.h"
@@ -40,8 +41,10 @@
 #include "team/access/UOperationTypes.h"
 #include "team/UEnterpriseFileManager.h"
 #include "team/projects/UEnterpriseSyncManager.h"
+#include "team/projects/UEnterpriseTeamManager.h"
 #include "team/UTeamProjectServiceRequests.h"
 #include "team/data/UEnterpriseUtils.h"
+#include "team/members/FormEnterpriseContributorsDlg.h"
 #include "team/members/UEnterpriseMemberDialogs.h"
 #include "team/members/UEnterpriseMemberManager.h"
 #include "team/members/UEnterpriseProjectContributors.h"
@@ -165,6 +168,39 @@ protected:
         ASSERT_TRUE(r.isValid());
         QTest::mouseMove(main, r.center());
         brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
+    }
+    // The main menu's Contributors entry (in the cloud submenu), its dialog driven by ADrive.
+    void WithMenuContributors(const std::function<void(TFrm_EnterpriseContributorsDlg *)> &ADrive)
+    {
+        QAction *entry = Window->Action(QStringLiteral("Act_EnterpriseContributors"));
+        ASSERT_TRUE(QTest::qWaitFor([entry] { return entry->isEnabled(); }, KWait));
+        bool shown = false;
+        {
+            auto driver = DriveModal<TFrm_EnterpriseContributorsDlg>(shown, [&](TFrm_EnterpriseContributorsDlg *dlg) {
+                ADrive(dlg);
+                if (dlg->isVisible())
+                    ClickReachable(dlg->Btn_Close);
+            });
+            ClickMainMenu(QStringLiteral("Act_EnterpriseContributors"), QStringLiteral("Mu_CloudProject_Hot"));
+        }
+        ASSERT_TRUE(shown);
+    }
+    // The open document's member list and the rows a contributors dialog
+    // shows, as "e-mail|name|role" lines.
+    QStringList DocumentMembers() const
+    {
+        QStringList out;
+        for (const TEnterpriseMemberInfo &m : Doc()->EnterpriseParams()->MemberList)
+            out << m.FEmail + u'|' + m.FName + u'|' + m.FRole;
+        return out;
+    }
+    static QStringList ShownMembers(TFrm_EnterpriseContributorsDlg *ADlg)
+    {
+        QStringList out;
+        for (int i = 0; i < ADlg->Lst_Members->count(); ++i)
+            if (TMemberItem *row = ADlg->Item(i))
+                out << row->MemberInfo().FEmail + u'|' + row->MemberInfo().FName + u'|' + row->MemberInfo().FRole;
+        return out;
     }
     // The toolbar's sync button; the sync dialog, when one comes, is answered
     // with its Sync button. Returns once the sync has ended.
@@ -1248,6 +1284,54 @@ TEST_F(TeamJoinedMemberTest, AContributorWithoutRightsOnlyReadsTheContributors)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, KWait));
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return SyncID() == syncID && Tree(); }, KWait));
+    // Opened again, the document holds the project's contributors, each
+    // with the role "member", its creator too.
+    const auto allMembers = [this] {
+        const QList<TEnterpriseMemberInfo> &list = Doc()->EnterpriseParams()->MemberList;
+        return list.size() == 2
+            && std::all_of(list.cbegin(), list.cend(),
+                           [](const TEnterpriseMemberInfo &m) { return m.FRole == QLatin1String("member"); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(allMembers, KWait)) << DocumentMembers().join(u',').toStdString();
+    QStringList emails;
+    for (const TEnterpriseMemberInfo &m : Doc()->EnterpriseParams()->MemberList)
+        emails << m.FEmail;
+    QStringList contributors{AppTestEmail(), member};
+    emails.sort();
+    contributors.sort();
+    EXPECT_EQ(emails, contributors);
+
+    // The main menu's Contributors: someone else's project is only read,
+    // and the document now holds the list shown, roles as the service has them.
+    WithMenuContributors([&](TFrm_EnterpriseContributorsDlg *dlg) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->Lst_Members->count() == 2; }, KWait));
+        EXPECT_EQ(dlg->Title(), QStringLiteral("Project member-Read"));
+        EXPECT_EQ(dlg->Txt_ProjectInfo->text(), QStringLiteral("2 member(s) in total."));
+        EXPECT_FALSE(dlg->Lay_Input->isVisible());
+        EXPECT_FALSE(dlg->Edt_UserEmail->isVisible());
+        EXPECT_FALSE(dlg->Lay_Action->isVisible());
+        for (int i = 0; i < dlg->Lst_Members->count(); ++i) {
+            const bool creator = dlg->Item(i)->MemberInfo().FEmail == AppTestEmail();
+            EXPECT_EQ(dlg->Item(i)->data(TMemberListBoxItem::rrRoleText).toString(),
+                      creator ? QStringLiteral("Creator") : QString())
+                << dlg->Item(i)->MemberInfo().FEmail.toStdString();
+        }
+        EXPECT_EQ(DocumentMembers(), ShownMembers(dlg));
+        for (const TEnterpriseMemberInfo &m : Doc()->EnterpriseParams()->MemberList)
+            EXPECT_EQ(m.FRole, m.FEmail == AppTestEmail() ? QStringLiteral("owner") : QStringLiteral("contributor"))
+                << m.FEmail.toStdString();
+        // A click on a row and Enter bring no action.
+        ClearToasts();
+        brim::test::UserClick(dlg->Lst_Members->viewport(), Qt::LeftButton, {},
+                              dlg->Lst_Members->visualItemRect(dlg->Lst_Members->item(1)).center());
+        QTest::keyClick(dlg->Lst_Members, Qt::Key_Return);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_FALSE(dlg->Lay_Action->isVisible());
+        EXPECT_TRUE(ShownToasts().isEmpty()) << ShownToasts().join(u',').toStdString();
+        EXPECT_EQ(dlg->Lst_Members->count(), 2);
+        EXPECT_TRUE(ClickReachable(dlg->Btn_Close));
+    });
+
     bool shown = false;
     {
         auto driver = DriveModal<TFrm_EnterpriseProjectContributors>(shown, [&](TFrm_EnterpriseProjectContributors *dlg) {
@@ -1871,6 +1955,346 @@ TEST_F(TeamMadeWhileSignedInTest, TheOwnerWorksInTheTeamAtOnce)
         EXPECT_EQ(list->MembersWithoutProject(), QStringList{member});
         EXPECT_TRUE(list->Lab_NoProjectMembers->text().contains(member));
     });
+    Window->CloseProject(false);
+}
+
+
+// The main window's own Contributors entry, found in the main menu's cloud
+// submenu, for the project's creator: the dialog's words, adding by typed
+// address, the recent contacts that are not contributors yet (one of three
+// refused), renaming and removing; the open document's member list is the
+// list shown after every load.
+TEST_F(TeamJoinedMemberTest, TheMainMenusContributorsEntryLetsTheCreatorManageTheContributors)
+{
+    // An owner of a team of its own, so that its recent contacts start empty.
+    const QString owner = QStringLiteral("band.owner@brimlake.test");
+    const QString password = QStringLiteral("band-secret-1");
+    ASSERT_TRUE(AppService().RegisterAccount(owner, password));
+    ASSERT_TRUE(AppService().MakeTeam(QStringLiteral("Band team"), owner, {}));
+    EnsureSignedOut();
+    ASSERT_TRUE(SignInAs(owner, password));
+    ShowWindow(1400, 900);
+    ASSERT_TRUE(QTest::qWaitFor([] { return TAccessManager::I().UserRole() == erOwner; }, KWait));
+    NewTeamProject(QStringLiteral("Band.bl"));
+    SyncFromToolbar();
+    const QString syncID = SyncID();
+    ASSERT_FALSE(syncID.isEmpty());
+    const QString bea = QStringLiteral("band.bea@brimlake.test");
+    const QString noName = QStringLiteral("band.noname@brimlake.test");
+    const QString cid = QStringLiteral("band.cid@brimlake.test");
+    const QString dot = QStringLiteral("band.dot@brimlake.test");
+    const QString nobody = QStringLiteral("band.nobody@brimlake.test");
+    for (const auto &[email, name] : {std::pair{bea, QStringLiteral("Bea")}, std::pair{noName, QString()},
+                                      std::pair{cid, QStringLiteral("Cid")}, std::pair{dot, QStringLiteral("Dot")}}) {
+        const QJsonObject made = AppService().Call(
+            QStringLiteral("/team/createmember"),
+            {{QStringLiteral("email"), email}, {QStringLiteral("password"), AppTestPassword()},
+             {QStringLiteral("name"), name},
+             {QStringLiteral("role"), QString::number(UOperationTypes::RoleToNumber(erMember))}},
+            UHttpUtilsEx::Token());
+        ASSERT_EQ(made.value(QStringLiteral("code")).toInt(-1), 0) << QJsonDocument(made).toJson().toStdString();
+    }
+    const auto serviceContributors = [&] {
+        QMap<QString, QString> out;
+        const QJsonObject reply = AppService().Call(QStringLiteral("/coprojectsync/contributors"),
+                                                    {{QStringLiteral("id"), syncID}}, UHttpUtilsEx::Token());
+        QJsonArray list = reply.value(QStringLiteral("contributors")).toArray();
+        if (list.isEmpty())
+            list = reply.value(QStringLiteral("payload")).toObject().value(QStringLiteral("contributors")).toArray();
+        for (const QJsonValue &v : list)
+            out.insert(v[QStringLiteral("email")].toString(), v[QStringLiteral("name")].toString());
+        return out;
+    };
+    const auto count = [](int N) { return QStringLiteral("%1 member(s) in total.").arg(N); };
+    const auto loaded = [&](TFrm_EnterpriseContributorsDlg *ADlg, int N) {
+        return ADlg->Lst_Members->count() == N && ADlg->Txt_ProjectInfo->text() == count(N)
+            && DocumentMembers() == ShownMembers(ADlg);
+    };
+    const auto rowOf = [](TFrm_EnterpriseContributorsDlg *ADlg, const QString &AEmail) {
+        for (int i = 0; i < ADlg->Lst_Members->count(); ++i)
+            if (ADlg->Item(i) && ADlg->Item(i)->MemberInfo().FEmail == AEmail)
+                return i;
+        return -1;
+    };
+    const auto clickRow = [](QListWidget *AList, int ARow) {
+        ASSERT_GE(ARow, 0);
+        brim::test::UserClick(AList->viewport(), Qt::LeftButton, {},
+                              AList->visualItemRect(AList->item(ARow)).center());
+    };
+    const auto typeAddress = [](TFrm_EnterpriseContributorsDlg *ADlg, const QString &AText) {
+        ASSERT_TRUE(ClickReachable(ADlg->Edt_UserEmail));
+        QTest::keyClick(ADlg->Edt_UserEmail, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ADlg->Edt_UserEmail, AText);
+        QTest::keyClick(ADlg->Edt_UserEmail, Qt::Key_Return);
+    };
+
+    WithMenuContributors([&](TFrm_EnterpriseContributorsDlg *dlg) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(dlg, 1); }, KWait))
+            << DocumentMembers().join(u',').toStdString();
+        EXPECT_EQ(dlg->Title(), QStringLiteral("Project member-Band"));
+        EXPECT_TRUE(dlg->Lay_Input->isVisible());
+        EXPECT_TRUE(dlg->Lab_Prompt->isVisible());
+        EXPECT_EQ(dlg->Lab_Prompt->text(), QStringLiteral("Type the user's Brimlake account (email address)"));
+        EXPECT_EQ(dlg->Btn_Add->toolTip(), QStringLiteral("Add members"));
+        EXPECT_EQ(dlg->Btn_RecentAdd->toolTip(), QStringLiteral("Latest added"));
+        EXPECT_EQ(dlg->Btn_Remove->text(), QStringLiteral("Remove"));
+        EXPECT_EQ(dlg->Btn_Edit->text(), QStringLiteral("Modify name"));
+        EXPECT_EQ(dlg->Btn_Close->text(), QStringLiteral("Close"));
+        EXPECT_EQ(dlg->focusWidget(), dlg->Edt_UserEmail);
+        ASSERT_EQ(rowOf(dlg, owner), 0);
+        EXPECT_EQ(dlg->Item(0)->data(TMemberListBoxItem::rrRoleText).toString(), QStringLiteral("Creator"));
+        EXPECT_EQ(dlg->Item(0)->MemberInfo().FRole, QStringLiteral("owner"));
+        // The creator's own row can be neither removed nor renamed.
+        clickRow(dlg->Lst_Members, 0);
+        EXPECT_FALSE(dlg->Btn_Remove->isEnabled());
+        EXPECT_FALSE(dlg->Btn_Edit->isEnabled());
+        brim::test::UserDClick(dlg->Lst_Members->viewport(), Qt::LeftButton, {},
+                               dlg->Lst_Members->visualItemRect(dlg->Lst_Members->item(0)).center());
+        EXPECT_EQ(qobject_cast<TFormSetContributorName *>(QApplication::activeModalWidget()), nullptr);
+
+        // Typed addresses, Enter released in the box: each added, the list loaded again.
+        typeAddress(dlg, QStringLiteral("  ") + bea);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(dlg, 2); }, KWait));
+        EXPECT_TRUE(dlg->Edt_UserEmail->text().isEmpty());
+        EXPECT_TRUE(dlg->Lab_Prompt->isVisible());
+        typeAddress(dlg, noName);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(dlg, 3); }, KWait));
+        ASSERT_GE(rowOf(dlg, noName), 0);
+        // The service names every account (the address's first part when no
+        // name was given), so a row shows the name it lists.
+        EXPECT_EQ(dlg->Item(rowOf(dlg, noName))->text(), serviceContributors().value(noName).trimmed());
+        EXPECT_EQ(dlg->Item(rowOf(dlg, bea))->text(), QStringLiteral("Bea"));
+        EXPECT_EQ(dlg->Item(rowOf(dlg, bea))->data(TMemberListBoxItem::rrRoleText).toString(), QString());
+
+        // Every recent contact is a contributor already: nothing to offer.
+        bool offered = false;
+        {
+            auto none = DriveModal<TFrm_EnterpriseAddContributorDlg>(offered, [&](TFrm_EnterpriseAddContributorDlg *add) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return add->Txt_NoMember->isVisible() || add->Lst_Members->count() > 0; },
+                                            KWait));
+                EXPECT_EQ(add->Title(), QStringLiteral("Latest added"));
+                EXPECT_EQ(add->Lst_Members->count(), 0);
+                EXPECT_EQ(add->Txt_NoMember->text(), QStringLiteral("There are no members to add currently."));
+                EXPECT_FALSE(add->Btn_Add->isEnabled());
+                EXPECT_EQ(add->Btn_Add->text(), QStringLiteral("Invite"));
+                EXPECT_EQ(add->Btn_Cancel->text(), QStringLiteral("Close"));
+                EXPECT_TRUE(ClickReachable(add->Btn_Cancel));
+            });
+            ASSERT_TRUE(ClickReachable(dlg->Btn_RecentAdd));
+        }
+        ASSERT_TRUE(offered);
+
+        // Three more contacts, of which one has no account: the two others
+        // are added and leave the list, the third stays with one toast.
+        const QJsonObject sent = AppService().Call(
+            QStringLiteral("/project/reviewnotify"),
+            {{QStringLiteral("id"), syncID}, {QStringLiteral("content"), QStringLiteral("Have a look.")},
+             {QStringLiteral("emails"), QStringList{cid, dot, nobody}.join(u',')}},
+            UHttpUtilsEx::Token());
+        ASSERT_EQ(sent.value(QStringLiteral("code")).toInt(-1), 0) << QJsonDocument(sent).toJson().toStdString();
+        offered = false;
+        {
+            auto three = DriveModal<TFrm_EnterpriseAddContributorDlg>(offered, [&](TFrm_EnterpriseAddContributorDlg *add) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return add->Lst_Members->count() == 3; }, KWait));
+                QStringList emails;
+                for (int i = 0; i < add->Lst_Members->count(); ++i)
+                    emails << add->Item(i)->MemberInfo().FEmail;
+                emails.sort();
+                EXPECT_EQ(emails, (QStringList{cid, dot, nobody}));
+                EXPECT_FALSE(add->Btn_Add->isEnabled());
+                EXPECT_FALSE(add->Txt_NoMember->isVisible());
+                clickRow(add->Lst_Members, 0);
+                EXPECT_TRUE(add->Btn_Add->isEnabled());
+                clickRow(add->Lst_Members, 0);
+                EXPECT_FALSE(add->Btn_Add->isEnabled()) << "a second click takes the tick away";
+                for (int i = 0; i < 3; ++i)
+                    clickRow(add->Lst_Members, i);
+                ClearToasts();
+                ASSERT_TRUE(ClickReachable(add->Btn_Add));
+                const QString why = QStringLiteral("No account has the address %1.").arg(nobody);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return add->Lst_Members->count() == 1 && LastToast() == why; }, KWait))
+                    << LastToast().toStdString();
+                EXPECT_EQ(add->Item(0)->MemberInfo().FEmail, nobody);
+                EXPECT_TRUE(add->isVisible());
+                EXPECT_EQ(ShownToasts(), QStringList{why});
+                EXPECT_TRUE(ClickReachable(add->Btn_Cancel));
+            });
+            ASSERT_TRUE(ClickReachable(dlg->Btn_RecentAdd));
+        }
+        ASSERT_TRUE(offered);
+        const QMap<QString, QString> after = serviceContributors();
+        EXPECT_TRUE(after.contains(cid) && after.contains(dot) && !after.contains(nobody)) << after.keys().join(u',').toStdString();
+        EXPECT_TRUE(ClickReachable(dlg->Btn_Close));
+    });
+
+    // Opened again: all five; a contributor renamed (blanks refused) and one removed.
+    WithMenuContributors([&](TFrm_EnterpriseContributorsDlg *dlg) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(dlg, 5); }, KWait))
+            << DocumentMembers().join(u',').toStdString();
+        const int beaRow = rowOf(dlg, bea);
+        clickRow(dlg->Lst_Members, beaRow);
+        EXPECT_TRUE(dlg->Btn_Remove->isEnabled());
+        EXPECT_TRUE(dlg->Btn_Edit->isEnabled());
+        bool named = false;
+        {
+            auto rename = DriveModal<TFormSetContributorName>(named, [&](TFormSetContributorName *name) {
+                EXPECT_EQ(name->Title(), QStringLiteral("Modify name"));
+                EXPECT_EQ(name->Lab_Email->text(), QStringLiteral("Email"));
+                EXPECT_EQ(name->Lab_NickName->text(), QStringLiteral("Name"));
+                EXPECT_EQ(name->Lab_Account->text(), bea);
+                EXPECT_EQ(name->Edt_NickName->text(), QStringLiteral("Bea"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return name->focusWidget() == name->Edt_NickName; }, KWait));
+                EXPECT_EQ(name->Edt_NickName->selectedText(), QStringLiteral("Bea"));
+                QTest::keyClicks(name->Edt_NickName, QStringLiteral("   "));
+                EXPECT_FALSE(name->Btn_Ok->isEnabled()) << "blanks are no name";
+                QTest::keyClick(name->Edt_NickName, Qt::Key_Return);
+                EXPECT_TRUE(name->isVisible());
+                QTest::keyClick(name->Edt_NickName, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(name->Edt_NickName, QStringLiteral(" Bea Band "));
+                EXPECT_TRUE(name->Btn_Ok->isEnabled());
+                QTest::keyClick(name->Edt_NickName, Qt::Key_Return);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !name->isVisible(); }, KWait));
+            });
+            brim::test::UserDClick(dlg->Lst_Members->viewport(), Qt::LeftButton, {},
+                                   dlg->Lst_Members->visualItemRect(dlg->Lst_Members->item(beaRow)).center());
+        }
+        ASSERT_TRUE(named);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->Item(rowOf(dlg, bea))->text() == QStringLiteral("Bea Band"); },
+                                    KWait));
+        EXPECT_EQ(serviceContributors().value(bea), QStringLiteral("Bea Band"));
+
+        clickRow(dlg->Lst_Members, rowOf(dlg, dot));
+        ASSERT_TRUE(ClickReachable(dlg->Btn_Remove));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(dlg, dot) < 0; }, KWait));
+        EXPECT_EQ(dlg->Lst_Members->count(), 4);
+        EXPECT_EQ(dlg->Txt_ProjectInfo->text(), count(4));
+        EXPECT_FALSE(serviceContributors().contains(dot));
+
+        // Enter released anywhere in the dialog adds the typed address: here
+        // with the focus on the list.
+        ASSERT_TRUE(ClickReachable(dlg->Edt_UserEmail));
+        QTest::keyClicks(dlg->Edt_UserEmail, dot);
+        clickRow(dlg->Lst_Members, rowOf(dlg, bea));
+        ASSERT_EQ(dlg->focusWidget(), dlg->Lst_Members);
+        QTest::keyClick(dlg->Lst_Members, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(dlg, 5) && rowOf(dlg, dot) >= 0; }, KWait));
+        // A focused button does not take Enter: Close, focused by a press that
+        // slid off it, stays; the empty box is refused.
+        QTest::mousePress(dlg->Btn_Close, Qt::LeftButton);
+        QTest::mouseMove(dlg->Btn_Close, QPoint(-20, -20));
+        QTest::mouseRelease(dlg->Btn_Close, Qt::LeftButton, {}, QPoint(-20, -20));
+        ASSERT_TRUE(dlg->isVisible());
+        ASSERT_EQ(dlg->focusWidget(), dlg->Btn_Close);
+        ClearToasts();
+        QTest::keyClick(dlg->Btn_Close, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return LastToast() == QStringLiteral("Please enter a correct email account."); }, KWait))
+            << LastToast().toStdString();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->Lst_Members->count(), 5);
+        EXPECT_TRUE(ClickReachable(dlg->Btn_Close));
+    });
+    Window->CloseProject(false);
+}
+
+
+// A collaboration project made from the main menu and synchronised before
+// any save: it is first saved into the team folder under its title, GUID
+// and an empty sync ID (the window told of the new file), then uploaded as
+// a first upload with every page held by the uploader.
+TEST_F(TeamWorkTest, ANewTeamProjectSyncedBeforeAnySaveIsFirstSavedIntoTheTeamFolder)
+{
+    bool created = false;
+    {
+        auto driver = DriveModal<TFrm_NewProject2>(created, [&](TFrm_NewProject2 *dlg) {
+            ASSERT_TRUE(ClickReachable(dlg->Edt_Title));
+            QTest::keyClick(dlg->Edt_Title, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dlg->Edt_Title, QStringLiteral("Road_map"));
+            ASSERT_TRUE(ClickReachable(dlg->Btn_OK));
+        });
+        ClickMainMenu(QStringLiteral("Act_EnterpriseNew"), QStringLiteral("Mu_TeamProjectHot"));
+    }
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Doc() && Tree() && CurrentProjectType == ptTeamProject; }, KWait));
+    EXPECT_EQ(Doc()->ProjectParam()->Title, QStringLiteral("Road_map"));
+    ASSERT_TRUE(Window->ProjectManager()->CanSaveAs()) << "never saved";
+    const QString expected = TEnterpriseFileManager::I().GetFileFolder() + QStringLiteral("/Road{-}{-}{-}map_")
+                             + Window->ProjectManager()->ID() + QStringLiteral("_.blt");
+    EXPECT_FALSE(QFileInfo::exists(expected));
+    const int pages = int(Doc()->GetAllPages().size());
+
+    // A team folder that cannot take the file (a file stands in its place):
+    // "Sync failed.", nothing uploaded, the project open and unsaved as before.
+    const QString folder = TEnterpriseFileManager::I().GetFileFolder();
+    QDir(folder).removeRecursively();
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("in the way");
+    }
+    auto unblock = qScopeGuard([&] { QFile::remove(folder); });
+    QString refusal;
+    bool alerted = false, pushAsked = false;
+    {
+        auto alert = DriveModal<TFrm_ConfirmDlg>(alerted, [&](TFrm_ConfirmDlg *ABox) {
+            refusal = ABox->Label1->text();
+            ClickReachable(ABox->ButtonOK());
+        });
+        auto noPush = DriveModal<TFrm_EnterpriseSyncDlg>(pushAsked, [](TFrm_EnterpriseSyncDlg *ADlg) {
+            ClickReachable(ADlg->Btn_Cancel);
+        });
+        ASSERT_TRUE(ClickReachable(Window->Control(QStringLiteral("Btn_SyncProject"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerted && !QApplication::activeModalWidget(); }, KWait));
+    }
+    EXPECT_EQ(refusal, QStringLiteral("Sync failed."));
+    EXPECT_FALSE(pushAsked) << "nothing is uploaded";
+    EXPECT_EQ(Window->ProjectManager()->SyncOperationState(), psoNone);
+    EXPECT_TRUE(Window->ProjectManager()->CanSaveAs());
+    EXPECT_TRUE(SyncID().isEmpty());
+    EXPECT_EQ(int(Doc()->GetAllPages().size()), pages);
+    unblock.dismiss();
+    ASSERT_TRUE(QFile::remove(folder));
+
+    bool asked = false;
+    {
+        auto driver = DriveModal<TFrm_EnterpriseSyncDlg>(asked, [&](TFrm_EnterpriseSyncDlg *dlg) {
+            EXPECT_EQ(dlg->SyncState(), ssPush);
+            EXPECT_FALSE(dlg->Lay_Conflict->isVisible()) << "a first upload shows no conflict area";
+            // Saved already, under the name the team folder gives it.
+            EXPECT_TRUE(QFileInfo(expected).isFile()) << expected.toStdString();
+            EXPECT_EQ(Window->ProjectManager()->FileName(), expected);
+            EXPECT_EQ(TTeamManager::Instance().OpenProjectFileName(), expected);
+            EXPECT_EQ(GetAppOption()->OpenProjectFilename, expected) << "the window was told of the new file";
+            ASSERT_TRUE(ClickReachable(dlg->Memo_Comments));
+            QTest::keyClicks(dlg->Memo_Comments, QStringLiteral("First cut"));
+            ASSERT_TRUE(ClickReachable(dlg->Btn_Sync));
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window->ProjectManager()->SyncOperationState() == psoNone; }, KWait));
+        ClearToasts();
+        ASSERT_TRUE(ClickReachable(Window->Control(QStringLiteral("Btn_SyncProject"))));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return asked && Window->ProjectManager()->SyncOperationState() == psoNone; }, KWait));
+    }
+    ASSERT_FALSE(SyncID().isEmpty()) << LastToast().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return LastToast() == QStringLiteral("Upload successfully."); }, KWait))
+        << LastToast().toStdString();
+    EXPECT_EQ(TTeamManager::Instance().OpenProjectID(), SyncID());
+    EXPECT_EQ(Doc()->ProjectParam()->Title, QStringLiteral("Road_map"));
+    EXPECT_EQ(TEnterpriseFileManager::GetFileTitleName(Window->ProjectManager()->FileName()), QStringLiteral("Road_map"));
+    EXPECT_TRUE(QFileInfo(Window->ProjectManager()->FileName()).isFile());
+    const QList<TBrimAbstractNode *> nodes = Doc()->MainModule()->GetAllVisibleNodes(false);
+    ASSERT_FALSE(nodes.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(nodes.cbegin(), nodes.cend(), [&](TBrimAbstractNode *n) { return HeldByMe(n); }); },
+        KWait))
+        << "the uploader holds every page";
+    const QJsonArray revisions = AppService()
+                                     .Call(QStringLiteral("/coprojectsync/revisions"), {{QStringLiteral("ID"), SyncID()}},
+                                           UHttpUtilsEx::Token())
+                                     .value(QStringLiteral("payload"))
+                                     .toArray();
+    ASSERT_EQ(revisions.size(), 1);
+    EXPECT_EQ(revisions[0][QStringLiteral("Message")].toString(), QStringLiteral("First cut"));
     Window->CloseProject(false);
 }
 

@@ -6,6 +6,7 @@
 #include "support/ServiceStandIn.h"
 #include "support/TestSupport.h"
 #include "talvik/TalvikError.h"
+#include "talvik/TalvikHttpUtils.h"
 #include "team/projects/UEnterpriseTeamManager.h"
 
 #include <QJsonArray>
@@ -64,16 +65,16 @@ TEST_F(TeamManagerTest, ContributorsOfTheOpenProject)
     TProjectInfo info;
     info.SetID(QStringLiteral("P1"));
 
-    // Without a document nothing is asked.
+    // Without a document nothing is asked: no request is even started.
+    const int live = TBaseRequest::LiveCount();
     TTeamManager::Instance().EnterpriseContributors(&Owner, &info, false, nullptr);
-    QTest::qWait(20);
-    EXPECT_EQ(Server->Count(), 0);
+    EXPECT_EQ(TBaseRequest::LiveCount(), live);
 
-    // A failure leaves the list as it was.
+    // A failure leaves the list as it was, once its answer has been handled.
     Server->OnEnvelope(QStringLiteral("/v6/coprojectsync/contributors"), QJsonValue(), 1, QStringLiteral("no"));
     TTeamManager::Instance().EnterpriseContributors(&Owner, &info, false, Manager.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() == 1; }, 60000));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() >= 1 && TBaseRequest::LiveCount() == live; }, 60000));
+    EXPECT_EQ(Server->Count(), 1) << "the call without a document asked nothing";
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].FEmail, QStringLiteral("old@x.test"));
     EXPECT_EQ(Server->Last().QueryValue(QStringLiteral("id")), QStringLiteral("P1"));

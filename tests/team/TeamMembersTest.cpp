@@ -338,7 +338,8 @@ TEST_F(TeamMembersTest, ClosingDropsLateAnswers)
         ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Count() >= 1; }, 60000));
     }
     Server.ReleaseHeld();
-    QTest::qWait(50);
+    // Every request of the freed window has ended, its answer dropped or never read.
+    ASSERT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
     EXPECT_EQ(TAccessManager::I().UserRole(), erGuest) << "no answer reached the freed window";
 }
 

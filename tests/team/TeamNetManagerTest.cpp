@@ -168,7 +168,8 @@ TEST_F(TeamNetManagerTest, FreedOwnerHearsNothing)
     N().GetInvitationLink(&Owner, TextProc(out), FailProc(out));
     Wait(out);
     EXPECT_EQ(out.Success.value_or(QString()), QStringLiteral("http://127.0.0.1/team/join?code=1"));
-    QTest::qWait(20);
+    // Every request has ended, the freed owner's too.
+    ASSERT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
     EXPECT_EQ(calls, 0);
 }
 

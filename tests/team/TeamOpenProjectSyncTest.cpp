@@ -175,7 +175,7 @@ protected:
         tree->OnLockToast = [this](const QString &AText, int) { Toasts << AText; };
         tree->resize(320, 480);
         tree->show();
-        QTest::qWait(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tree));
         TBrimTreeViewItem *item = TreeItem(AManager, AID);
         ASSERT_TRUE(item);
         const QRect r = tree->LockIconRect(item);

@@ -484,6 +484,34 @@ TEST_F(TeamProjectListTest, ReviewSendsOnlyTheValidAddresses)
     EXPECT_FALSE(blank.Btn_Send->isEnabled());
 }
 
+// Enter released outside the two memos sends, whichever button has the
+// focus: Cancel, focused by a press that slid off it, does not take it.
+TEST_F(TeamProjectListTest, ReviewEnterOnTheFocusedCancelSends)
+{
+    Requests->Projects.push_back([] { return ListTestProject("50", "Rf", true, true); });
+    TEnterpriseMember c;
+    c.FEmail = QStringLiteral("c@team.test");
+    Requests->Members = {c};
+    Open();
+    DialogHandler = [&](QDialog &ADialog) {
+        auto &dlg = static_cast<TFormSendReview &>(ADialog);
+        dlg.ShowMessage = [&](const QString &AText) { Messages << AText; };
+        EXPECT_EQ(dlg.Memo_Email->toPlainText(), QStringLiteral("c@team.test"));
+        QTest::mousePress(dlg.Btn_Cancel, Qt::LeftButton);
+        QTest::mouseMove(dlg.Btn_Cancel, QPoint(-20, -20));
+        QTest::mouseRelease(dlg.Btn_Cancel, Qt::LeftButton, {}, QPoint(-20, -20));
+        EXPECT_TRUE(dlg.isVisible()) << "a press that slid off is no click";
+        EXPECT_EQ(dlg.focusWidget(), dlg.Btn_Cancel);
+        QTest::keyClick(dlg.Btn_Cancel, Qt::Key_Return);
+        return dlg.result();
+    };
+    ClickPart(0, "Btn_Review");
+    ASSERT_EQ(Requests->Calls.filter(QStringLiteral("NotifyReview")).size(), 1);
+    EXPECT_TRUE(Requests->Calls.filter(QStringLiteral("NotifyReview")).first().endsWith(QStringLiteral("|c@team.test")));
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_EQ(Messages.last(), MessageStrs[msgEnterpriseReviewNodifySuccess]);
+}
+
 TEST_F(TeamProjectListTest, AFailedListKeepsTheLocalRows)
 {
     WriteLocal("Kept", KListLocalGuid, QString(), ProjectBytes);

@@ -13,6 +13,7 @@
 #include "resources/UAppUtils.h"
 #include "support/ServiceStandIn.h"
 #include "support/TestSupport.h"
+#include "talvik/TalvikHttpUtils.h"
 #include "team/UEnterpriseFileManager.h"
 #include "team/sync/UProjectEnterpriseHelper.h"
 
@@ -381,13 +382,10 @@ TEST_F(TeamPageLocksTest, LockListAndReleasingAll)
             return paths.contains(QStringLiteral("/v6/coprojectlock/getlocks"));
         };
         ASSERT_TRUE(QTest::qWaitFor([&] { return Server->Count() >= 1; }, 60000));
-        // The list is read after the release's answer: waited for when it is
-        // due, looked for a moment when it is not.
-        if (again) {
-            EXPECT_TRUE(QTest::qWaitFor(asked, 60000));
-        } else {
-            QTest::qWait(50), asked();
-        }
+        // The list is read after the release's answer: looked for once every
+        // request, the one its answer starts included, has ended.
+        ASSERT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
+        asked();
         EXPECT_EQ(paths.contains(QStringLiteral("/v6/coprojectlock/getlocks")), again) << paths.join(',').toStdString();
     }
 
@@ -399,7 +397,7 @@ TEST_F(TeamPageLocksTest, LockListAndReleasingAll)
         n->SetDefaultLockInfo(false);
     TProjectHelper(Manager.get()).EnterpriseGetPagesLockInfo({});
     TProjectHelper(Manager.get()).EnterpriseFreeUserAllLockPages(true);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([] { return TBaseRequest::LiveCount() == 0; }, 60000));
     EXPECT_EQ(Server->Count(), 0);
     EXPECT_TRUE(Node(0)->IsLockedEditor());
     EXPECT_TRUE(Node(1)->IsLockedEditor());

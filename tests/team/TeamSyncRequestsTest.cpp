@@ -524,8 +524,8 @@ TEST_F(TeamSyncRequestsTest, ProjectRequests)
         std::optional<bool> ok;
         (new TSyncManager)->SetHTMLConfig(&Owner, QStringLiteral("p1"), QStringLiteral("pw"), options,
                                           [&] { ok = true; }, [&](const QString &) { ok = false; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, 60000));
-        QTest::qWait(50);
+        // Answered, and no request of the operation still running.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value() && TBaseRequest::LiveCount() == 0; }, 60000));
         EXPECT_EQ(*ok, row.Ok);
         QStringList paths;
         for (const auto &r : Server.Requests())
@@ -540,8 +540,7 @@ TEST_F(TeamSyncRequestsTest, ProjectRequests)
         ++calls;
         code = AInfo.Code;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 60000));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0 && TBaseRequest::LiveCount() == 0; }, 60000));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(code, 1);
 }

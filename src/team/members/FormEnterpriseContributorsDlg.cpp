@@ -11,6 +11,7 @@
 #include "team/data/UEnterpriseUtils.h"
 #include "team/members/UEnterpriseContributorRows.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -392,8 +393,6 @@ TFrm_EnterpriseContributorsDlg::TFrm_EnterpriseContributorsDlg(QWidget *AParent)
     connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Lst_Members, &QListWidget::itemSelectionChanged, this, [this] { UpdateSelection(); });
     connect(Lst_Members, &QListWidget::itemDoubleClicked, this, [this] { RenameSelected(); });
-    Edt_UserEmail->installEventFilter(this);
-    Lst_Members->installEventFilter(this);
     InitStringResource();
 }
 
@@ -564,16 +563,27 @@ void TFrm_EnterpriseContributorsDlg::RenameSelected()
 
 bool TFrm_EnterpriseContributorsDlg::eventFilter(QObject *AObject, QEvent *AEvent)
 {
-    if (AEvent->type() == QEvent::KeyPress) {
-        FIsKeyPressed = true;
-    } else if (AEvent->type() == QEvent::KeyRelease) {
+    // The dialog sees every key while it shows; only keys pressed and released
+    // in this dialog count, not those of a dialog it opened or of the window
+    // that opened it.
+    const QEvent::Type type = AEvent->type();
+    auto *widget = qobject_cast<QWidget *>(AObject);
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && widget && widget->window() == this) {
         auto *key = static_cast<QKeyEvent *>(AEvent);
-        const bool pressed = FIsKeyPressed;
-        FIsKeyPressed = false;
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && pressed && AObject == Edt_UserEmail
-            && FProjectInfo && FProjectInfo->IsMine()) {
-            AddByAddress();
-            return true;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (type == QEvent::KeyPress) {
+            FIsKeyPressed = true;
+            // Enter adds the typed address wherever the focus is; a focused
+            // button does not take it as a click.
+            if (enter && qobject_cast<QAbstractButton *>(widget))
+                return true;
+        } else if (!key->isAutoRepeat()) {
+            const bool pressed = FIsKeyPressed;
+            FIsKeyPressed = false;
+            if (enter && pressed && FProjectInfo && FProjectInfo->IsMine()) {
+                AddByAddress();
+                return true;
+            }
         }
     }
     return TFrm_Dialog::eventFilter(AObject, AEvent);
