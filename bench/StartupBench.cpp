@@ -5,12 +5,22 @@
 // says so (the program writes that line on the first turn of its event loop
 // after the show, with the CPU time it has used). One start before the timed
 // ones writes the first-run files, as a user's first start does.
+//
+// Close and quit with a large page open: the same program started on a
+// one-page project of the generated components (BRIM_BENCH_COMPONENTS, laid
+// out dense: every component in view, see BenchPage.h), left until the page
+// is shown and the program idles, then sent SIGTERM, which closes the window
+// as the user's close does (the recent-project thumbnail of the unchanged
+// file is drawn). Timed from the signal to the end of the process: wall time,
+// and the CPU time of all its threads.
+#include "BenchProjectFile.h"
 #include "ServiceCore.h"
 #include "ServiceHttp.h"
 #include "ServiceStore.h"
 #include "pcommon/access/UUserManager.h"
+#include "pcommon/pages/UProjectManagerFactory.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -22,11 +32,17 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +116,10 @@ struct TStartupBench
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), Path(QStringLiteral("cache")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime")));
+        // Another build of the program finds its own libraries first.
+        const QString libraries = qEnvironmentVariable("BRIM_STARTUP_LIBRARY_PATH");
+        if (!libraries.isEmpty())
+            env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
         return env;
     }
 
@@ -111,8 +131,8 @@ struct TStartupBench
         return other.isEmpty() ? QStringLiteral(BRIMLAKE_EXE) : other;
     }
 
-    // The shown line of the log, once written.
-    QString ShownLine() const
+    // The first log line holding AText, once written.
+    QString LogLine(QLatin1String AText) const
     {
         const QStringList logs = QDir(LogDir()).entryList({QStringLiteral("*.log")}, QDir::Files);
         for (const QString &name : logs) {
@@ -120,12 +140,15 @@ struct TStartupBench
             if (!f.open(QIODevice::ReadOnly))
                 continue;
             const QString text = QString::fromUtf8(f.readAll());
-            const qsizetype at = text.indexOf(QLatin1String("Main window shown"));
+            const qsizetype at = text.indexOf(AText);
             if (at >= 0)
                 return text.mid(at, text.indexOf(QLatin1Char('\n'), at) - at);
         }
         return {};
     }
+
+    // The shown line of the log, once written.
+    QString ShownLine() const { return LogLine(QLatin1String("Main window shown")); }
 
     // Starts the program and serves the service until the window is shown;
     // the wall time in seconds (negative on failure) and the CPU time the
@@ -165,6 +188,140 @@ struct TStartupBench
         ACpuMs = m.hasMatch() ? m.captured(1).toDouble() : 0;
         return seconds;
     }
+    // The data folder's caches: the recent-project thumbnails and the page
+    // image cache (a cached page picture would stand in for the drawing).
+    QString CacheDir() const { return Path(QStringLiteral("data/Brimlake2/cache")); }
+    QString ThumbDir() const { return Path(QStringLiteral("data/Brimlake2/cache/Recent")); }
+
+    // Runs the event loop until ADone says so or the program ends; false
+    // after ATimeoutMs.
+    static bool RunUntil(QProcess &AProgram, const std::function<bool()> &ADone, qint64 ATimeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        bool done = ADone();
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            done = ADone();
+            if (done || AProgram.state() == QProcess::NotRunning || timer.elapsed() > ATimeoutMs)
+                loop.quit();
+        });
+        QObject::connect(&AProgram, &QProcess::finished, &loop, [&] {
+            done = ADone();
+            loop.quit();
+        });
+        if (!done) {
+            poll.start();
+            loop.exec();
+        }
+        return done;
+    }
+
+    // Starts the program on AProject, waits until the page is shown and the
+    // program idles, then sends SIGTERM and waits for its end. The wall time
+    // of the close and quit in seconds (negative on failure); ACpuMs the CPU
+    // time it took (every thread of the program).
+    double RunClose(const QString &AProject, double &ACpuMs, QString &AError)
+    {
+        QDir(LogDir()).removeRecursively();
+        QDir(CacheDir()).removeRecursively();
+        QProcess program;
+        program.setProcessEnvironment(Environment());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.setStandardOutputFile(QProcess::nullDevice());
+        const double childrenBefore = ChildrenCpuMs();
+        program.start(Program(), {QStringLiteral("--service-config"), ConfigFile, AProject});
+        const auto stop = [&program] {
+            program.kill();
+            program.waitForFinished(30000);
+        };
+        if (!RunUntil(program, [this] { return !LogLine(QLatin1String("Project opened in the main window")).isEmpty(); },
+                      600000)) {
+            stop();
+            AError = QStringLiteral("the project was not opened");
+            return -1;
+        }
+        // Idle: its main thread asleep, and no more than two clock ticks used
+        // in half a second.
+        const qint64 pid = program.processId();
+        double last = ProcessCpuMs(pid);
+        QElapsedTimer since;
+        since.start();
+        const bool idle = RunUntil(
+            program,
+            [&] {
+                if (since.elapsed() < 500)
+                    return false;
+                const double now = ProcessCpuMs(pid);
+                const bool quiet = now >= 0 && now - last <= 20 && MainThreadSleeps(pid);
+                last = now;
+                since.restart();
+                return quiet;
+            },
+            600000);
+        if (!idle) {
+            stop();
+            AError = QStringLiteral("the program did not settle with the page shown");
+            return -1;
+        }
+        const double cpuAtSignal = ProcessCpuMs(pid);
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(pid_t(pid), SIGTERM);
+        RunUntil(program, [] { return false; }, 600000);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (program.state() != QProcess::NotRunning) {
+            stop();
+            AError = QStringLiteral("the program did not quit");
+            return -1;
+        }
+        ACpuMs = ChildrenCpuMs() - childrenBefore - cpuAtSignal;
+        if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0 ||
+            LogLine(QLatin1String("application end.")).isEmpty()) {
+            AError = QStringLiteral("the program did not end normally");
+            return -1;
+        }
+        if (QDir(ThumbDir()).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty()) {
+            AError = QStringLiteral("the close drew no recent-project thumbnail");
+            return -1;
+        }
+        return seconds;
+    }
+
+    // CPU time of a running process, all its threads (clock ticks), in ms;
+    // negative when it cannot be read.
+    static double ProcessCpuMs(qint64 APid)
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(APid));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray text = f.readAll();
+        // After the command name: state, then utime and stime as fields 12 and 13.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return -1;
+        return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+    }
+
+    static bool MainThreadSleeps(qint64 APid)
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(APid));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = f.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "S";
+    }
+
+    // CPU time of the ended child processes, in ms (the same count as above).
+    static double ChildrenCpuMs()
+    {
+        rusage u{};
+        ::getrusage(RUSAGE_CHILDREN, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    }
 };
 
 TStartupBench *g_Bench = nullptr;
@@ -198,9 +355,44 @@ void BM_StartToShownWindowSignedIn(benchmark::State &AState)
     AState.counters["cpu_ms"] = benchmark::Counter(cpuSum, benchmark::Counter::kAvgIterations);
 }
 
+// The project of the close benchmark, written once per process.
+QString g_DenseProject;
+
+void BM_CloseAndQuitWithADensePage(benchmark::State &AState)
+{
+    double cpu = 0, cpuSum = 0;
+    QString error;
+    if (g_DenseProject.isEmpty()) {
+        // A document is made through the project factory, as in the program.
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        g_DenseProject = BenchProjectFile(g_Bench->Path(QStringLiteral("dense.bl")), MtWeb, QSize(1000, 5000), true);
+        if (g_DenseProject.isEmpty()) {
+            Skip(AState, QStringLiteral("the project was not written"));
+            return;
+        }
+    }
+    // The first start of a data folder writes its files; not timed.
+    if (g_Bench->RunClose(g_DenseProject, cpu, error) < 0) {
+        Skip(AState, error);
+        return;
+    }
+    for (auto _ : AState) {
+        const double seconds = g_Bench->RunClose(g_DenseProject, cpu, error);
+        if (seconds < 0) {
+            Skip(AState, error);
+            return;
+        }
+        AState.SetIterationTime(seconds);
+        cpuSum += cpu;
+    }
+    AState.counters["components"] = benchpage::Total();
+    AState.counters["cpu_ms"] = benchmark::Counter(cpuSum, benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
 
 BENCHMARK(BM_StartToShownWindowSignedIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CloseAndQuitWithADensePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
@@ -208,7 +400,10 @@ int main(int argc, char **argv)
     // The stored login is written where the program will look for it.
     qputenv("XDG_DATA_HOME", bench->Path(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", bench->Path(QStringLiteral("config")).toUtf8());
-    QCoreApplication app(argc, argv);
+    // The close benchmark writes its project file here, which takes fonts.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QString error;
     if (!bench->Prepare(error)) {
         std::fprintf(stderr, "bench_startup: %s\n", qPrintable(error));

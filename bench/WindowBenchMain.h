@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BenchPage.h"
+#include "BenchProjectFile.h"
 #include "assets/icons/UIconManager.h"
 #include "components/basic/UBrimBasicComs.h"
 #include "components/core/UBrimComModels.h"
@@ -54,33 +55,6 @@ inline double CpuMs()
 // The main of a benchmark that opens projects the way the program does: a
 // home of its own, a folder for its files (AFolder while it runs), what the
 // program registers before its window opens a project, and what the window
-
-// A one-page project of the benchmark's components at APath (made once);
-// empty when it could not be written.
-inline QString BenchProjectFile(const QString &APath, TBrimPlatform APlatform, QSize APageSize, bool ADense)
-{
-    if (QFile::exists(APath))
-        return APath;
-    TBrimDocument doc;
-    doc.ProjectParam()->Title = QStringLiteral("Bench");
-    doc.ProjectParam()->Params.BrimPlatform = APlatform;
-    doc.ProjectParam()->Params.FDefaultPageSize = APageSize;
-    doc.ProjectParam()->Params.FBackgroundColor = 0xFFFFFFFFu;
-    doc.MainModule()->SetTitle(QStringLiteral("Bench"));
-    TBrimPage *page = doc.AddPage(doc.MainModule(), QStringLiteral("Page"));
-    page->SetIsLastOpen(true);
-    benchpage::FillControls(page->PageDocument()->ControlsData(), false);
-    if (ADense)
-        benchpage::MakeDense(page->PageDocument()->ControlsData());
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    doc.Write(buffer, true, true);
-    QFile f(APath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(buffer.data()) != buffer.data().size())
-        return {};
-    return APath;
-}
-
 // made freed as the program frees it, while the application still stands.
 inline int RunWindowBenchmarks(int argc, char **argv, QTemporaryDir *&AFolder)
 {

@@ -11,6 +11,7 @@
 #include "libs/vxlib/kit/VxTheme.h"
 #include "pbrimlake/caches/UBrimCacheAdapter.h"
 #include "pcommon/pages/UBrimDocument.h"
+#include "pcommon/pages/UBrimPageDocument.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UHistoryProjectManager.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -20,6 +21,7 @@
 #include "resources/UAppUtils.h"
 #include "support/UserInput.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -61,6 +63,59 @@ double MeanDifference(const QImage &A, const QImage &B)
     return sum / (3.0 * a.width() * a.height());
 }
 
+// The largest mean difference per channel of two pictures of the same size
+// over squares of ASide pixels: where one shows a thing the other has not.
+double WorstBlockDifference(const QImage &A, const QImage &B, int ASide)
+{
+    if (A.size() != B.size() || A.isNull())
+        return 255;
+    double worst = 0;
+    for (int y = 0; y < A.height(); y += ASide)
+        for (int x = 0; x < A.width(); x += ASide) {
+            const QRect r(x, y, std::min(ASide, A.width() - x), std::min(ASide, A.height() - y));
+            worst = std::max(worst, MeanDifference(A.copy(r), B.copy(r)));
+        }
+    return worst;
+}
+
+// A one-page project at APath: ACount labels and shapes in rows of ten,
+// 88 x 40 each with the caption "Item N", and, when APastTheRight, one more
+// shape beyond the right side of the page.
+QString RowsProject(const QString &APath, TBrimPlatform APlatform, QSize APageSize, int ACount, bool APastTheRight)
+{
+    TBrimDocument doc;
+    doc.ProjectParam()->Title = QStringLiteral("Rows");
+    doc.ProjectParam()->Params.BrimPlatform = APlatform;
+    doc.ProjectParam()->Params.FDefaultPageSize = APageSize;
+    doc.ProjectParam()->Params.FBackgroundColor = 0xFFFFFFFFu;
+    doc.MainModule()->SetTitle(QStringLiteral("Rows"));
+    TBrimPage *page = doc.AddPage(doc.MainModule(), QStringLiteral("Page"));
+    page->SetIsLastOpen(true);
+    pugi::xml_node controls = page->PageDocument()->ControlsData();
+    const auto add = [&controls](int AIndex, const char *AType, int AX, int AY) {
+        pugi::xml_node c = controls.append_child("control");
+        c.append_attribute("controlID") = QStringLiteral("C%1").arg(AIndex).toUtf8().constData();
+        c.append_attribute("controlTypeID") = AType;
+        c.append_attribute("x") = AX;
+        c.append_attribute("y") = AY;
+        c.append_attribute("w") = 88;
+        c.append_attribute("h") = 40;
+        c.append_attribute("zOrder") = AIndex;
+        c.append_child("caption").text() = QStringLiteral("Item%20%1").arg(AIndex).toUtf8().constData();
+    };
+    for (int i = 0; i < ACount; ++i)
+        add(i, i % 2 ? "Shape" : "Label", 8 + (i % 10) * 96, 8 + (i / 10) * 48);
+    if (APastTheRight)
+        add(ACount, "Shape", APageSize.width() + 40, 60);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    doc.Write(buffer, true, true);
+    QFile f(APath);
+    if (!f.open(QIODevice::WriteOnly) || f.write(buffer.data()) != buffer.data().size())
+        return {};
+    return APath;
+}
+
 class MainWindowStartPage : public brim::test::MainWindowFixture
 {
 protected:
@@ -82,6 +137,40 @@ protected:
         return file;
     }
     bool StartPageShown() const { return Window->StartupFrame() && Window->StartupFrame()->isVisible(); }
+    // Closes the open project with the main menu's close entry, as a user does.
+    void CloseWithTheMenu()
+    {
+        QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
+        QAction *entry = Window->Action(QStringLiteral("Act_ProjectClose"));
+        ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled());
+        const QRect r = main->actionGeometry(entry);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseMove(main, r.center());
+        ASSERT_TRUE(brim::test::UserClick(main, Qt::LeftButton, {}, r.center()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->ProjectManager() && StartPageShown(); }, 60000));
+    }
+    // The top of the first page's full picture (the page image cache's), at
+    // the thumbnail's width and at most its height; the cache is emptied
+    // afterwards, so that the close draws the thumbnail itself.
+    QImage TopOfTheFirstPage()
+    {
+        auto *first = dynamic_cast<TBrimPage *>(Window->ProjectManager()->Document()->GetFirstPage());
+        EXPECT_NE(first, nullptr);
+        if (!first)
+            return {};
+        EXPECT_EQ(Window->PageWorker()->CurrentPage(), first);
+        const QImage page = CachedPageImage(first);
+        EXPECT_FALSE(page.isNull());
+        const QSize size = RecentProjectThumbSize();
+        QImage top = page.scaledToWidth(size.width(), Qt::SmoothTransformation);
+        top = top.copy(0, 0, size.width(), std::min(size.height(), top.height()));
+        CacheManager()->Clear();
+        EXPECT_TRUE(CachedPageImage(first, false).isNull());
+        return top;
+    }
 };
 
 TEST_F(MainWindowStartPage, RecentProjectsShowTheirFirstPageAndTheSidePanelsWaitForAProject)
@@ -166,19 +255,12 @@ TEST_F(MainWindowStartPage, ARecentProjectClosedWithoutACachedPictureShowsTheTop
         return;
     const QString file = Gallery();
     ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
-    auto *first = dynamic_cast<TBrimPage *>(Window->ProjectManager()->Document()->GetFirstPage());
-    ASSERT_NE(first, nullptr);
-    ASSERT_EQ(Window->PageWorker()->CurrentPage(), first);
-    const QImage page = CachedPageImage(first);
-    ASSERT_FALSE(page.isNull());
-    const QSize size = RecentProjectThumbSize();
-    QImage expected = page.scaledToWidth(size.width(), Qt::SmoothTransformation);
-    expected = expected.copy(0, 0, size.width(), std::min(size.height(), expected.height()));
-    CacheManager()->Clear();
-    ASSERT_TRUE(CachedPageImage(first, false).isNull());
+    const QImage expected = TopOfTheFirstPage();
+    ASSERT_FALSE(expected.isNull());
 
-    ASSERT_TRUE(Window->CloseProject(true));
-    QTRY_VERIFY_WITH_TIMEOUT(StartPageShown(), 20000);
+    CloseWithTheMenu();
+    if (HasFatalFailure())
+        return;
     const QImage stored(RecentProjectThumbFile(file));
     EXPECT_EQ(stored.size(), expected.size());
     EXPECT_LT(MeanDifference(stored, expected), 6.0);
@@ -187,6 +269,58 @@ TEST_F(MainWindowStartPage, ARecentProjectClosedWithoutACachedPictureShowsTheTop
     QLabel *thumb = TFrameStartup::RowThumb(rows.first());
     ASSERT_NE(thumb, nullptr);
     EXPECT_TRUE(thumb->property("pagePicture").toBool());
+}
+
+// The thumbnail drawn at its own size shows what the full page picture shows
+// there, part by part: rows of small captions, and a page whose component
+// lies beyond its right side (the picture widens, as the full one does).
+TEST_F(MainWindowStartPage, TheDrawnThumbnailShowsTheTopOfTheFullPagePicture)
+{
+    ShowWindow(1280, 800);
+    if (HasFatalFailure())
+        return;
+    struct TCase
+    {
+        const char *Name;
+        TBrimPlatform Platform;
+        QSize Page;
+        int Count;
+        bool PastTheRight;
+    };
+    const TCase cases[] = {
+        {"rows of captions on a web page", MtWeb, QSize(1000, 1200), 60, false},
+        {"a desktop page with a component beyond its right side", MtDesktop, QSize(1000, 800), 30, true},
+    };
+    int index = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = RowsProject(Dir.filePath(QStringLiteral("rows-%1.bl").arg(index++)), c.Platform, c.Page,
+                                         c.Count, c.PastTheRight);
+        ASSERT_FALSE(file.isEmpty());
+        ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+        ASSERT_EQ(Window->PageWorker()->RootGroup()->Items().size(), c.Count + (c.PastTheRight ? 1 : 0));
+        const QImage expected = TopOfTheFirstPage();
+        ASSERT_FALSE(expected.isNull());
+
+        CloseWithTheMenu();
+        if (HasFatalFailure())
+            return;
+        const QImage stored(RecentProjectThumbFile(file));
+        ASSERT_EQ(stored.size(), expected.size());
+        // Not blank: the components are in it.
+        const int area = stored.width() * stored.height();
+        EXPECT_GT(area - PixelsNear(stored, Qt::white, 8), area / 50);
+        EXPECT_LT(MeanDifference(stored, expected), 6.0);
+        EXPECT_LT(WorstBlockDifference(stored, expected, 8), 24.0);
+        // The start page shows it.
+        const QList<QLabel *> rows = Window->StartupFrame()->HistoryRows();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.first()->property("TagString").toString(), file);
+        QLabel *thumb = TFrameStartup::RowThumb(rows.first());
+        ASSERT_NE(thumb, nullptr);
+        EXPECT_TRUE(thumb->isVisible());
+        EXPECT_TRUE(thumb->property("pagePicture").toBool());
+    }
 }
 
 TEST_F(MainWindowStartPage, TheDemoLinkOpensTheShippedDemo)

@@ -148,6 +148,35 @@ TEST_F(MeasureOverlay, ALinePastTheRightEdgeIsCutAndALabelAboveTheViewMovesDown)
     EXPECT_EQ(AccentPixels(image, QRect(500, 0, 300, 20)), 0) << "nothing beyond the view";
 }
 
+// The lines stay above whatever else the view holds: a control put over them
+// sends them back on top at their next record. Among themselves they keep
+// their order (restacking repaints the whole view at every step of a drag).
+TEST_F(MeasureOverlay, LinesComeBackOnTopOfOtherControlsAndKeepTheirOwnOrder)
+{
+    TMeasureMentLayer layer;
+    layer.SetParent(Parent.get());
+    layer.SetViewSize(QSizeF(800, 600));
+    const TMeasureMentRecs two{TMeasureMentRec::Create(QPointF(100, 100), QPointF(300, 100), 200),
+                               TMeasureMentRec::Create(QPointF(100, 200), QPointF(300, 200), 200)};
+    layer.SetMeasureMnetCordRecs(two);
+    TMeasuringLine *first = layer.MeasuringLines().Control(0);
+    TMeasuringLine *second = layer.MeasuringLines().Control(1);
+    ASSERT_TRUE(first && second);
+    auto *cover = new TControl(nullptr);
+    cover->SetParentControl(Parent.get());
+    ASSERT_GT(Parent->IndexOfControl(cover), Parent->IndexOfControl(second));
+
+    layer.SetMeasureMnetCordRecs(two);
+    EXPECT_GT(Parent->IndexOfControl(first), Parent->IndexOfControl(cover));
+    EXPECT_GT(Parent->IndexOfControl(second), Parent->IndexOfControl(cover));
+    const std::vector<TControl *> order = Parent->Controls();
+    for (int step = 0; step < 3; ++step)
+        layer.SetMeasureMnetCordRecs({TMeasureMentRec::Create(QPointF(100 + step, 100), QPointF(300, 100), 200),
+                                      TMeasureMentRec::Create(QPointF(100, 200 + step), QPointF(300, 200), 200)});
+    EXPECT_EQ(Parent->Controls(), order) << "nothing restacked";
+    EXPECT_EQ(first->Position(), QPointF(102, 95));
+}
+
 TEST_F(MeasureOverlay, ThreeRecordsOnFiveControlsReuseThreeAndHideTwo)
 {
     TMeasuringLines lines;

@@ -202,6 +202,31 @@ TEST_F(SnapImgTest, AMarkupBeyondTheShellWidensByItsOverhang)
     EXPECT_EQ(Px(image, 55, image.height() / 2), 0xFF666666) << "the shell starts 50 from the left";
 }
 
+// A picture of the top rows only (the recent-project thumbnail's) is the top
+// of the whole picture, drawn from the components that reach into the rows.
+TEST_F(SnapImgTest, TheTopRowsAloneAreTheTopOfTheWholePicture)
+{
+    ASSERT_NE(ShowPage(MtWeb, QSize(400, 2000),
+                       {Probe("Top", 10, 10, 100, 40, Red), Probe("Across", 150, 170, 60, 100, Green),
+                        Probe("Below", 10, 600, 100, 40, Blue)}),
+              nullptr);
+    TExportOptions o = Plain();
+    o.Scale = 0.5f;
+    // As deep as the lowest component (320 at half scale).
+    const QImage whole = Snap(o);
+    ASSERT_EQ(whole.height(), 320);
+    int draws = 0;
+    TSnapProbeCom::OnDraw = [&draws] { ++draws; };
+    o.MaxHeight = 100;
+    const QImage top = Snap(o);
+    TSnapProbeCom::OnDraw = nullptr;
+    ASSERT_EQ(top.size(), QSize(whole.width(), 100));
+    EXPECT_EQ(top, whole.copy(0, 0, whole.width(), 100));
+    EXPECT_EQ(Px(top, 20, 10), Red);
+    EXPECT_EQ(Px(top, 90, 95), Green) << "a component across the last row is in it";
+    EXPECT_EQ(draws, 2) << "the component below the rows is not drawn";
+}
+
 TEST_F(SnapImgTest, AnImpossibleScaleOrPageIsAnError)
 {
     ASSERT_NE(ShowPage(MtMobile, QSize(375, 667), {}), nullptr);

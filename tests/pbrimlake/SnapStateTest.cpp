@@ -57,6 +57,12 @@ protected:
         return {
             {"image, plain", [=, this] { TExportBitmapUtil::SnapBitmapWithImg(Worker, options(false, false, false, false)); }},
             {"image, shell", [=, this] { TExportBitmapUtil::SnapBitmapWithImg(Worker, options(true, true, true, true)); }},
+            {"image, top rows",
+             [=, this] {
+                 TExportOptions o = options(false, false, false, false);
+                 o.MaxHeight = 100;
+                 TExportBitmapUtil::SnapBitmapWithImg(Worker, o);
+             }},
             {"export, plain", [=, this] { SnapExportBitmap(Worker, options(false, false, false, false)); }},
             {"export, shell and all markups",
              [=, this] { SnapExportBitmap(Worker, options(true, true, true, true)); }},

@@ -258,10 +258,31 @@ QFont TMeasuringLine::LabelFont() const
     return f;
 }
 
+namespace {
+
+// Whether only the tool's own controls lie above AControl among its siblings.
+// Restacking repaints the whole of the parent (the view): a line already on
+// top of everything else stays where it is in the stacking order.
+bool IsAboveAllButMeasureControls(const TControl *AControl)
+{
+    const TControl *parent = AControl->ParentControl();
+    if (!parent)
+        return true;
+    const std::vector<TControl *> &siblings = parent->Controls();
+    for (size_t i = static_cast<size_t>(parent->IndexOfControl(AControl)) + 1; i < siblings.size(); ++i)
+        if (!dynamic_cast<TMeasuringLine *>(siblings[i]) && !dynamic_cast<TExtensionCord *>(siblings[i]) &&
+            !dynamic_cast<TMeasureRectangle *>(siblings[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void TMeasuringLine::SetMeasureRec(const TMeasureMentRec &ARec)
 {
     FMeasureRec = ARec;
-    BringToFront();
+    if (!IsAboveAllButMeasureControls(this))
+        BringToFront();
     const QPoint tl = ARec.TopLeft();
     if (ARec.IsVertical()) {
         SetSize(LineThickness, static_cast<float>(ARec.Height()));

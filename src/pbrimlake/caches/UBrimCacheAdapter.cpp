@@ -161,22 +161,21 @@ QImage PageImageForThumb(TBrimPage *APage, int AWidth, int AHeight)
     TBrimPageWorker *worker = adapter ? adapter->PageWorker() : nullptr;
     if (!worker || worker->CurrentPage() != APage || worker->Content()->Width() <= 0)
         return CachedPageImage(APage);
-    // Drawn at a few times the size asked for, to be scaled down as the full
-    // picture would be: small text keeps its weight. Only the top rows are
-    // drawn, so a long page costs no more than a short one.
-    constexpr int Oversample = 4;
+    // Drawn at the thumbnail's own scale and only as many rows as it shows:
+    // a page of many components costs what the thumbnail holds, not what the
+    // page holds.
     TBrimPageCacheQueryParameter query(APage);
     SetPageImageQuery(query);
     TExportOptions options = QueryPictureOptions(query);
-    options.Scale = static_cast<float>(double(AWidth) * Oversample / worker->Content()->Width());
-    options.MaxHeight = AHeight * Oversample + Oversample;
+    options.Scale = static_cast<float>(double(AWidth) / worker->Content()->Width());
+    options.MaxHeight = AHeight;
     try {
         float scale = 0;
         QImage picture = TExportBitmapUtil::SnapBitmapWithImg(worker, options, scale);
         // Components beyond the page's sides widen the picture: drawn again
         // at the scale that gives the width asked for.
-        if (!picture.isNull() && picture.width() > AWidth * Oversample + Oversample) {
-            options.Scale = options.Scale * float(AWidth * Oversample) / float(picture.width());
+        if (!picture.isNull() && picture.width() > AWidth + 1) {
+            options.Scale = options.Scale * float(AWidth) / float(picture.width());
             picture = TExportBitmapUtil::SnapBitmapWithImg(worker, options, scale);
         }
         return picture;

@@ -583,10 +583,29 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
     QImage image = SnapNewPicture(static_cast<int>(w), static_cast<int>(h), jpg ? 0xFFFFFFFF : 0);
 
     SnapClearSelection(APageWorker);
+    const QList<TBrimComponent *> top = root->Items();
+    const auto placed = [&](TBrimComponent *c) {
+        return c->itemTransform(content) * QTransform::fromTranslate(origin.x(), origin.y())
+               * QTransform::fromScale(k, k);
+    };
+    // A picture of the top rows only switches and draws only the components
+    // that reach into them (what one paints lies within its bounds and its
+    // children's, as on screen): a long page costs what the rows hold.
+    const bool rowsOnly = AOptions.MaxHeight > 0 && !withShell;
+    QList<TBrimComponent *> reached;
+    if (rowsOnly)
+        for (TBrimComponent *c : top)
+            if (placed(c).mapRect(c->boundingRect() | c->childrenBoundingRect()).top() < h)
+                reached.append(c);
     TBrimSnapshotGuard guard;
     guard.KeepWorker(APageWorker);
     guard.KeepCom(root);
-    guard.KeepTree(root);
+    if (rowsOnly) {
+        for (TBrimComponent *c : reached)
+            SnapForComAndChildren(c, [&guard](TBrimComponent *x) { guard.KeepCom(x); });
+    } else {
+        guard.KeepTree(root);
+    }
     guard.HideOverlays();
     APageWorker->Params()->SetIsShowGrid(false);
 
@@ -605,21 +624,28 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
                          QColor::fromRgba(SnapPageBackground(APageWorker)));
     }
 
-    SnapForEachCom(root, [](TBrimComponent *c) {
+    // Components hidden in the editor need no switch: their hidden-state
+    // drawing is an editing aid, which no picture draws (the guard's output
+    // scope).
+    const auto forPicture = [](TBrimComponent *c) {
         if (auto *panel = dynamic_cast<TBrimPanelGroupBase *>(c))
             panel->SetVirtualBorderVisible(false);
         if (SnapIsHotSpot(c))
             c->SetVisible(false);
         SnapSetFlags(c, false);
-    });
-    root->SetIsDrawNoShowStateAll(false);
+    };
+    if (rowsOnly) {
+        for (TBrimComponent *c : reached)
+            SnapForComAndChildren(c, forPicture);
+    } else {
+        SnapForEachCom(root, forPicture);
+    }
 
     const auto drawn = [&](TBrimComponent *c) {
         return !SnapIsInvisual(c) && !SnapIsHotSpot(c) && (!c->IsCommentCom() || AOptions.IsIncludeCommentComs);
     };
-    const QList<TBrimComponent *> top = root->Items();
     if (!withShell) {
-        for (TBrimComponent *c : top) {
+        for (TBrimComponent *c : rowsOnly ? reached : top) {
             if (SnapIsInvisual(c) || SnapIsHotSpot(c))
                 continue;
             c->SetIsSelected(false);
@@ -627,13 +653,8 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
                 c->SetIsHovered(false);
             if (!drawn(c))
                 continue;
-            const QTransform at = c->itemTransform(content) * QTransform::fromTranslate(origin.x(), origin.y())
-                                  * QTransform::fromScale(k, k);
-            // What it and its children paint lies within these bounds, as on screen.
-            if (AOptions.MaxHeight > 0 && at.mapRect(c->boundingRect() | c->childrenBoundingRect()).top() >= h)
-                continue;
             c->SetVisible(true);
-            SnapPaint(painter, c, at);
+            SnapPaint(painter, c, placed(c));
         }
     } else {
         // Each component is drawn through the page area, clipped to it;
