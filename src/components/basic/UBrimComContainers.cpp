@@ -535,6 +535,18 @@ void TBrimScrollViewPanelContent::doAfterNewComCreated()
         AdjustChildRect();
 }
 
+void TBrimScrollViewPanelContent::doChildComMoved()
+{
+    TBrimPanelGroupBase::doChildComMoved();
+    AdjustChildRect();
+}
+
+void TBrimScrollViewPanelContent::doChildComSized()
+{
+    TBrimPanelGroupBase::doChildComSized();
+    AdjustChildRect();
+}
+
 void TBrimScrollViewPanelContent::AdjustChildRect()
 {
     TBrimScrollView *view = View();

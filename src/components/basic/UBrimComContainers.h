@@ -186,6 +186,10 @@ public:
 
     void doAfterNewComCreated() override;
     void AdjustChildRect() override;
+    // A child moved or sized in the editor may reach past the content's
+    // edges: the content grows to hold it.
+    void doChildComMoved() override;
+    void doChildComSized() override;
 
 protected:
     void InitializeCom() override;
