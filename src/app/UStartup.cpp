@@ -241,6 +241,20 @@ void RegisterBeforeRequestCallback()
     TNetworkServiceGroup::I().RegisterCallback(std::make_shared<TBeforeRequestCallback>());
 }
 
+void RegisterFileChoosers()
+{
+    // Image and GIF components ask for their pictures through these.
+    RegisterImportImageHandler([](const QSizeF &APageSize, bool AIsMobile) {
+        TImportImageResult result;
+        ImportImage(AIsMobile, result.Bitmap, result.Path, result.UseImageSize, AIsMobile, APageSize);
+        return result;
+    });
+    RegisterChooseGifHandler([] {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
+                                            QStringLiteral("Gif Files (*.gif)"));
+    });
+}
+
 void RegisterStartupClasses()
 {
     InitLogger();
@@ -261,16 +275,7 @@ void RegisterStartupClasses()
     RegisterDataComponents();
     // The property map follows the language loaded below.
     RegisterPropertyPanel();
-    // Image and GIF components ask for their pictures through these.
-    RegisterImportImageHandler([](const QSizeF &APageSize, bool AIsMobile) {
-        TImportImageResult result;
-        ImportImage(AIsMobile, result.Bitmap, result.Path, result.UseImageSize, AIsMobile, APageSize);
-        return result;
-    });
-    RegisterChooseGifHandler([] {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
-                                            QStringLiteral("Gif Files (*.gif)"));
-    });
+    RegisterFileChoosers();
     // The page worker's pictures and the template-package page images.
     RegisterPageSnapshots();
     RegisterProjectUserInterface(std::make_shared<TProjectAppUserInterface>());

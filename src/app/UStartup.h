@@ -57,6 +57,9 @@ int StartApplication(TBrimApplication &AApp);
 // The start-up registrations: logging, fonts, the request hook, the project
 // displays and dialogs, the address table and the request indicator.
 void RegisterStartupClasses();
+// The choosers the picture components open: the import-image dialog and the
+// open-file dialog for GIF files.
+void RegisterFileChoosers();
 void InitLogger();
 void RegisterBeforeRequestCallback();
 // Adds "clientversion", "system" and "lang" to requests for the service.

@@ -201,6 +201,61 @@ TEST_F(MainWindowContainersTest, AComboBoxFromTheLibraryEditsItsRowsInPlace)
     EXPECT_EQ(list->GetRows(), rows);
 }
 
+// In the preview a click on the combo box opens its list over the page, a
+// click on a row puts that row's text in the box and closes the list, and a
+// turn of the wheel closes a list opened again.
+TEST_F(MainWindowContainersTest, AComboBoxInThePreviewOpensOnAClickTakesARowAndClosesOnTheWheel)
+{
+    RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+    AniClock().SetVirtual(true);
+    auto restore = qScopeGuard([this] {
+        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+            Window->StopPreview();
+        RegisterPreviewControllerFactory({});
+        AniClock().SetVirtual(false);
+    });
+    auto *box = dynamic_cast<TCompositeComboBox *>(
+        Window->InsertComFromLibrary(QStringLiteral("CompositeComboBox"), false, 120, 140));
+    ASSERT_NE(box, nullptr);
+    const QStringList rows = dynamic_cast<TBrimList *>(box->DropDown())->GetRows();
+    ASSERT_GE(rows.size(), 3);
+    const QString boxID = box->ID();
+    W->RootGroup()->SelNone(true);
+    Window->activateWindow();
+    ASSERT_NE(StartPreviewWithF5(View()), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        box = dynamic_cast<TCompositeComboBox *>(W->RootGroup()->GetComByID(boxID, true));
+        return box && box->IsPreview();
+    }, 60000));
+    auto *list = dynamic_cast<TBrimList *>(box->DropDown());
+    ASSERT_NE(list, nullptr);
+    const auto listShown = [&] { return box->IsOpen() && list->Visible() && list->IsShow(); };
+    ASSERT_FALSE(listShown());
+    const QPoint onBox = ViewPoint(box, QPointF(40, box->Height() / 2));
+
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, onBox));
+    ASSERT_TRUE(QTest::qWaitFor(listShown, 60000)) << "a click opens the list";
+    EXPECT_EQ(list->ParentControl(), W->RootGroup()) << "the list opens over the page";
+    EXPECT_EQ(list->AbsoluteRect().top(), box->AbsoluteRect().top() + box->Height()) << "below the box";
+
+    const float row = list->GetItemHeight()->Value();
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(list, QPointF(40, 2.5f * row))));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        AniClock().Advance(10);
+        return !listShown();
+    }, 60000)) << "the pick closes the list";
+    EXPECT_EQ(box->Input()->Text(), rows[2]);
+    EXPECT_EQ(list->GetSelectedIndex(), 2);
+
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, onBox));
+    ASSERT_TRUE(QTest::qWaitFor(listShown, 60000)) << "a click opens it again";
+    const QPoint elsewhere = ViewPoint(W->RootGroup(), QPointF(420, 90));
+    ASSERT_TRUE(brim::test::UserHover(Port(), elsewhere));
+    ASSERT_TRUE(brim::test::UserWheel(Port(), elsewhere, QPoint(0, -120)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listShown(); }, 60000)) << "a wheel turn closes the list";
+    EXPECT_EQ(box->Input()->Text(), rows[2]) << "the wheel picks nothing";
+}
+
 // The top and bottom fields of older phone pages are containers: the page
 // makes their children, draws them inside and saves them with the field; the
 // outline names each field.
@@ -454,6 +509,96 @@ TEST_F(MainWindowContainersTest, AScrollViewFilledInTheEditorScrollsByWheelAndDr
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->ScrollLayer(), nullptr);
     EXPECT_EQ(view->ContentGroup()->Position(), QPointF(0, 0));
+}
+
+// In an opened scroll view a button dragged with the mouse across the
+// view's bottom edge, then made taller with its bottom grip, makes the
+// content grow to hold it each time; in preview the wheel scrolls down to
+// the whole button.
+TEST_F(MainWindowContainersTest, AChildMovedOrSizedPastAnOpenedScrollViewsEdgeGrowsItsContent)
+{
+    RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+    AniClock().SetVirtual(true);
+    auto restore = qScopeGuard([this] {
+        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+            Window->StopPreview();
+        RegisterPreviewControllerFactory({});
+        AniClock().SetVirtual(false);
+    });
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("ScrollView"), ViewPoint(W->RootGroup(), QPointF(200, 120))));
+    TBrimScrollView *view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (TBrimComponent *c : W->RootGroup()->Items())
+            if (auto *v = dynamic_cast<TBrimScrollView *>(c))
+                view = v;
+        return view != nullptr;
+    }, 60000));
+    TBrimScrollViewPanelContent *content = view->ContentGroup();
+    ASSERT_NE(content, nullptr);
+    const QPointF middle(view->Width() / 2, view->Height() / 2);
+    ASSERT_TRUE(brim::test::UserDClick(Port(), Qt::LeftButton, {}, ViewPoint(view, middle)));
+    brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(view, middle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->IsEditing(); }, 60000));
+    ASSERT_TRUE(DragFromDrawer(QStringLiteral("Button"), ViewPoint(view, QPointF(40, 40))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->Items().size() == 1; }, 60000));
+    TBrimComponent *button = content->Items().first();
+    ASSERT_EQ(content->Height(), view->Height()) << "the button fits: the content keeps the view's size";
+    const auto bottomOf = [](TBrimComponent *ACom) { return ACom->Y() + ACom->Height(); };
+    const auto drag = [&](QPoint AFrom, QPoint ATo) {
+        ASSERT_TRUE(brim::test::UserPress(Port(), Qt::LeftButton, {}, AFrom));
+        for (int step = 1; step <= 4; ++step)
+            ASSERT_TRUE(brim::test::UserMove(Port(), AFrom + (ATo - AFrom) * step / 4));
+        ASSERT_TRUE(brim::test::UserRelease(Port(), Qt::LeftButton, {}, ATo));
+    };
+
+    // Moved: its bottom 40 below the view's bottom edge.
+    if (W->ActiveGroup()->SelItems() != QList<TBrimComponent *>{button})
+        ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, ViewPoint(button, QPointF(10, 10))));
+    ASSERT_EQ(W->ActiveGroup()->SelItems(), QList<TBrimComponent *>{button});
+    const float down = view->Height() - bottomOf(button) + 40;
+    const QPointF grab(button->Width() / 2, button->Height() / 2);
+    ASSERT_NO_FATAL_FAILURE(drag(ViewPoint(button, grab), ViewPoint(button, grab + QPointF(0, down))));
+    ASSERT_GT(bottomOf(button), view->Height()) << "the button lies across the bottom edge";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content->Height() == bottomOf(button); }, 60000))
+        << "content " << content->Height() << ", button bottom " << bottomOf(button);
+    const float moved = content->Height();
+
+    // Sized: its bottom grip dragged 30 further down.
+    TBrimSelectFrame *frame = W->SelectFrame();
+    ASSERT_TRUE(frame && frame->Visible());
+    const QPointF grip = frame->GripCenter(TBrimSelectFrame::GripB);
+    const float tall = button->Height();
+    ASSERT_NO_FATAL_FAILURE(drag(ViewPoint(frame, grip), ViewPoint(frame, grip + QPointF(0, 30))));
+    ASSERT_GT(button->Height(), tall) << "the grip made the button taller";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content->Height() == bottomOf(button) && content->Height() > moved; }, 60000))
+        << "content " << content->Height() << ", button bottom " << bottomOf(button);
+    const float room = content->Height() - view->Height();
+
+    for (int i = 0; i < 3 && content->IsEditing(); ++i)
+        QTest::keyClick(Port(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->IsEditing(); }, 60000));
+
+    // In preview the wheel scrolls to the end, where the whole button shows.
+    const QString viewID = view->ID(), buttonID = button->ID();
+    Window->activateWindow();
+    ASSERT_NE(StartPreviewWithF5(View()), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view = dynamic_cast<TBrimScrollView *>(W->RootGroup()->GetComByID(viewID, true));
+        return view && view->ScrollLayer() != nullptr;
+    }, 60000));
+    content = view->ContentGroup();
+    button = W->RootGroup()->GetComByID(buttonID, true);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(content->Height() - view->Height(), room);
+    const QPoint over = ViewPoint(view, middle);
+    ASSERT_TRUE(brim::test::UserHover(Port(), over));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(brim::test::UserWheel(Port(), over, QPoint(0, -120)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content->Y() == -room; }, 60000)) << content->Y() << " room " << room;
+    const QRectF shown = view->AbsoluteRect();
+    const QRectF whole = button->AbsoluteRect();
+    EXPECT_TRUE(shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(whole))
+        << "button " << whole.top() << ".." << whole.bottom() << " in view " << shown.top() << ".." << shown.bottom();
 }
 
 // A line from the library is straight and has no heads, an arrow has both.

@@ -42,6 +42,7 @@
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "properties/colors/BrimColorboxs.h"
+#include "app/UStartup.h"
 #include "properties/image/FormImportImage.h"
 #include "properties/image/UBrimUtils.h"
 #include "resources/UAppUtils.h"
@@ -345,7 +346,7 @@ TEST_F(MainWindowEditingFlowTest, AnImportedPictureResizesTheSelectionFrame)
     picture.fill(QColor(0x41, 0xC7, 0xD6));
     ASSERT_TRUE(picture.save(file));
     RegisterImportImageHandler([&](const QSizeF &, bool) { return TImportImageResult{picture, file, true}; });
-    auto unregister = qScopeGuard([] { RegisterImportImageHandler(nullptr); });
+    auto unregister = qScopeGuard([] { RegisterFileChoosers(); });
     auto *image = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false, 80, 80));
     ASSERT_NE(image, nullptr);
     W->ActiveGroup()->SelNone(true);
@@ -377,12 +378,6 @@ TEST_F(MainWindowEditingFlowTest, AShrunkLocalPictureKeepsTheChosenFileAsItsCopy
     QDir(GetTempDir()).removeRecursively();
     GetAppOption()->Worker.IsImportImageComIsCompress = true;
     GetAppOption()->Worker.IsImportImageComIsOriginSize = true;
-    RegisterImportImageHandler([](const QSizeF &APageSize, bool AIsMobile) {
-        TImportImageResult result;
-        ImportImage(AIsMobile, result.Bitmap, result.Path, result.UseImageSize, AIsMobile, APageSize);
-        return result;
-    });
-    auto unregister = qScopeGuard([] { RegisterImportImageHandler(nullptr); });
     auto *image = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false, 20, 20));
     ASSERT_NE(image, nullptr);
     W->ActiveGroup()->SelNone(true);

@@ -32,9 +32,18 @@
 #include "properties/colors/UBrimColorSelectors.h"
 #include "support/TestSupport.h"
 #include "app/UStartup.h"
+#include "vx/VxTestUtil.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QListWidget>
@@ -75,6 +84,9 @@ void MainWindowFixture::SetUp()
     EnsureInterfaceTexts();
     ASSERT_TRUE(LanguageManager->SwitchLanguage(QStringLiteral("en-US")));
     EnsureMainWindowServices();
+    // The program's own choosers, as the start-up registers them; a case
+    // that puts its own in their place gets them back here.
+    RegisterFileChoosers();
     UseProjectUI(std::make_shared<TProjectSilentUserInterface>());
     // The property area opens on the tab chosen last; every test starts where
     // a new user does, on the properties.
@@ -190,6 +202,27 @@ TBrimPreviewController *MainWindowFixture::StartPreviewWithF5(QWidget *AView)
     preview->ContinueAndShow();
     QApplication::processEvents();
     return preview;
+}
+
+void MainWindowFixture::PickFileWhenAsked(const QString &APath, QStringList *AFilters)
+{
+    vxtest::WhenModalOf<QFileDialog>([APath, AFilters](QFileDialog *AFiles) {
+        if (AFilters)
+            *AFilters = AFiles->nameFilters();
+        auto *name = AFiles->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        // The dialog goes into typed folders as it can; start in the file's own.
+        AFiles->setDirectory(QFileInfo(APath).absolutePath());
+        QTest::keyClicks(name, QFileInfo(APath).fileName());
+        // The completer's pop-up would take the next key or click.
+        if (name->completer() && name->completer()->popup())
+            name->completer()->popup()->hide();
+        auto *box = AFiles->findChild<QDialogButtonBox *>();
+        ASSERT_NE(box, nullptr);
+        QPushButton *open = box->button(QDialogButtonBox::Open);
+        ASSERT_TRUE(QTest::qWaitFor([open] { return open && open->isEnabled(); }, 60000));
+        ASSERT_TRUE(brim::test::UserClick(open, Qt::LeftButton));
+    });
 }
 
 std::pair<QListWidget *, QListWidgetItem *> MainWindowFixture::DrawerEntry(const QString &ATypeID) const

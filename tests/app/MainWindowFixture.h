@@ -1,7 +1,8 @@
 #pragma once
 // The main window built offscreen with the services a project needs: texts
-// in English, the project factory, the project tree, the components and the
-// property panels; projects are made by brimtool in a private folder. The
+// in English, the project factory, the project tree, the components, the
+// property panels and the picture choosers of the start-up; projects are made
+// by brimtool in a private folder. The
 // user manager is signed in to the test program's brimservice (AppSignIn.h).
 #include "app/FormMain.h"
 #include "pcommon/pages/UProjectUserInterface.h"
@@ -89,6 +90,10 @@ protected:
     static void BringIntoView(QWidget *AEditor);
     // The shown state button beside the property's row, or none.
     TStateButton *ShownStateFlag(const QString &APropName) const;
+    // When the program's open-file dialog shows next: records its name
+    // filters in AFilters (when given), goes to APath's folder, types the
+    // file's name into its name field and clicks Open, as a user picks a file.
+    static void PickFileWhenAsked(const QString &APath, QStringList *AFilters = nullptr);
     // The text of the newest toast on any window, empty with none; and
     // taking every toast away, so that the next one can be told apart.
     static QString LastToast();

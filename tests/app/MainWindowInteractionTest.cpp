@@ -126,6 +126,21 @@ protected:
         brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, drop);
     }
 
+    // The selected component's link point dragged with the mouse to a point
+    // of ATarget and dropped there.
+    void DragLinkPointTo(TBrimComponent *ATarget, const QPointF &ALocal)
+    {
+        const auto windowPoint = [&](const QPointF &APoint) {
+            return View()->viewport()->mapTo(Window.get(), View()->mapFromScene(ATarget->LocalToAbsolute(APoint)));
+        };
+        TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
+        brim::test::UserPress(View()->viewport(), Qt::LeftButton, {},
+                              View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5))));
+        QTest::mouseMove(Window.get(), windowPoint(ALocal + QPointF(1, 1)));
+        QTest::mouseMove(Window.get(), windowPoint(ALocal));
+        brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, windowPoint(ALocal));
+    }
+
     // F5 with nothing selected. The preview loads the page again: its
     // components are new ones, looked up by their IDs.
     void StartPreview()
@@ -377,17 +392,7 @@ TEST_F(MainWindowInteractionTest, ALinkPointOnAStackPanelsTabMakesASwitchToThatI
                    10000);
     const QList<QRectF> tabs = panel->ChildLaySniffRects();
     ASSERT_EQ(tabs.size(), 3);
-    const auto windowPoint = [&](const QPointF &ALocal) {
-        return View()->viewport()->mapTo(Window.get(), View()->mapFromScene(panel->LocalToAbsolute(ALocal)));
-    };
-    const auto dragTo = [&](const QPointF &ALocal) {
-        TBrimLinkDragButton *btn = W->LinkDragButtonbarList().first()->DragBtn();
-        brim::test::UserPress(View()->viewport(), Qt::LeftButton, {},
-                              View()->mapFromScene(btn->LocalToAbsolute(QPointF(6.5, 6.5))));
-        QTest::mouseMove(Window.get(), windowPoint(ALocal + QPointF(1, 1)));
-        QTest::mouseMove(Window.get(), windowPoint(ALocal));
-        brim::test::UserRelease(Window.get(), Qt::LeftButton, {}, windowPoint(ALocal));
-    };
+    const auto dragTo = [&](const QPointF &ALocal) { DragLinkPointTo(panel, ALocal); };
 
     // Beside the tabs: no picker, no interaction.
     Offered.clear();
@@ -409,6 +414,88 @@ TEST_F(MainWindowInteractionTest, ALinkPointOnAStackPanelsTabMakesASwitchToThatI
     EXPECT_EQ(cmd->CmdName, InteractiveCmdNames::SwitchStack);
     EXPECT_EQ(cmd->GetValue(QStringLiteral("SelecedIndex")).toInt(), 2);
     EXPECT_EQ(panel->ItemIndex(), 0) << "the panel shows its own item again";
+}
+
+// A switch made by dropping the button's link point on a stack panel's first
+// tab plays in the preview: the panel opens showing its last item, a click
+// on the button brings the first item to the front. A switch naming an item
+// the panel does not have (a page stored so) says "The target layer does not
+// exist." and changes nothing.
+TEST_F(MainWindowInteractionTest, AStackPanelSwitchPlaysInThePreviewAndAMissingItemIsSaidSo)
+{
+    auto *panel = dynamic_cast<TBrimStackPanel *>(Window->InsertComFromLibrary(QStringLiteral("StackPanel"), false, 300, 420));
+    ASSERT_NE(panel, nullptr);
+    panel->SetSize(100, 100);
+    for (int i = 0; i < 2; ++i)
+        panel->AppendItem();
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    BRIM_WAIT_TRUE(W->RootGroup()->SelItems() == QList<TBrimComponent *>{Button} && !W->LinkDragButtonbarList().isEmpty()
+                       && W->LinkDragButtonbarList().first()->isVisible(),
+                   10000);
+    Pick = InteractiveCmdNames::SwitchStack;
+    DragLinkPointTo(panel, panel->ChildLaySniffRects().at(0).center());
+    BRIM_WAIT_TRUE(!Offered.isEmpty(), 10000);
+    TInteractiveEvent *event = Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick"));
+    ASSERT_NE(event, nullptr);
+    TInteractiveCommand *cmd = event->BehaviourItems[0]->TargetItems[0]->CommandItems[0];
+    ASSERT_EQ(cmd->CmdName, InteractiveCmdNames::SwitchStack);
+    ASSERT_EQ(cmd->GetValue(QStringLiteral("SelecedIndex")).toInt(), 0);
+    const QString panelID = panel->ID();
+
+    struct TCase
+    {
+        int Index; // as the page holds it
+        int Shown; // the item shown after the click
+        const char *Toast;
+    } cases[] = {
+        {0, 0, ""},
+        {5, 2, "The target layer does not exist."},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Index);
+        const QString buttonID = Button->ID();
+        event = Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick"));
+        ASSERT_NE(event, nullptr);
+        event->BehaviourItems[0]->TargetItems[0]->CommandItems[0]->SetValue(QStringLiteral("SelecedIndex"), c.Index);
+        W->CurrentPage()->SetIsModified(true);
+        ClearToasts();
+        // The window takes a new preview a moment after the last one ended;
+        // a click on an empty part of the page gives the canvas the keys.
+        BRIM_WAIT_TRUE(Window->CanStartPreview(), 60000);
+        auto *work = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+        ASSERT_NE(work, nullptr);
+        brim::test::UserClick(work->viewport(), Qt::LeftButton, {},
+                              work->mapFromScene(Button->LocalToAbsolute(QPointF(10, Button->Height() + 60))));
+        W->RootGroup()->SelNone(true);
+        Window->activateWindow();
+        QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : work;
+        ASSERT_NE(StartPreviewWithF5(keys), nullptr);
+        auto *shown = dynamic_cast<TBrimStackPanel *>(W->RootGroup()->GetComByID(panelID, true));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->ItemIndex(), 2) << "the panel opens on its last item";
+        Button = W->RootGroup()->GetComByID(buttonID, true);
+        ASSERT_NE(Button, nullptr);
+        brim::test::UserClick(work->viewport(), Qt::LeftButton, {},
+                              work->mapFromScene(Button->LocalToAbsolute(QPointF(Button->Width() / 2, Button->Height() / 2))));
+        for (int i = 0; i < 10; ++i) {
+            AniClock().Advance(100);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(shown->ItemIndex(), c.Shown);
+        ASSERT_NE(shown->VisibleItem(), nullptr);
+        EXPECT_EQ(shown->VisibleItem()->Caption(), QStringLiteral("Panel %1").arg(c.Shown + 1));
+        EXPECT_TRUE(shown->VisibleItem()->IsShow());
+        if (*c.Toast)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return LastToast() == QString::fromUtf8(c.Toast); }, 60000)) << LastToast().toStdString();
+        else
+            EXPECT_EQ(LastToast(), QString());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : work, Qt::Key_Escape);
+        BRIM_WAIT_TRUE(!Window->PreviewController(), 10000);
+        W = Window->PageWorker();
+        ASSERT_NE(W, nullptr);
+        Button = W->RootGroup()->GetComByID(buttonID, true);
+        ASSERT_NE(Button, nullptr);
+    }
 }
 
 // Under a page link only the link's own event acts: a plain click on a

@@ -3,6 +3,7 @@
 #include "BasicComsFixture.h"
 #include "components/basic/UBrimImageCache.h"
 #include "pcommon/language/UMessageID.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -252,27 +253,7 @@ TEST_F(PictureComsTest, AssistToolbarKindsAndActionsRecordUndo)
 // A GIF of one-pixel frames, padded with a comment to exactly ASize bytes.
 QByteArray MakeGif(int AFrames, int ASize)
 {
-    QByteArray gif("GIF89a");
-    gif.append("\x01\x00\x01\x00\x80\x00\x00", 7);
-    gif.append("\xFF\xFF\xFF\x00\x00\x00", 6);
-    for (int i = 0; i < AFrames; ++i) {
-        gif.append("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
-        gif.append("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
-        gif.append("\x02\x02\x44\x01\x00", 5);
-    }
-    int total = ASize - gif.size() - 1 - 3; // trailer, comment header and terminator
-    EXPECT_GE(total, 2);
-    gif.append("\x21\xFE", 2);
-    while (total > 0) {
-        int n = std::min(255, total - 1);
-        if (total - (n + 1) == 1)
-            --n;
-        gif.append(char(n));
-        gif.append(QByteArray(n, 'x'));
-        total -= n + 1;
-    }
-    gif.append('\x00');
-    gif.append('\x3B');
+    const QByteArray gif = brim::test::GifBytes(AFrames, ASize);
     EXPECT_EQ(gif.size(), ASize);
     return gif;
 }

@@ -227,8 +227,8 @@ TEST_F(TimerTest, IntervalInPageXml)
         {nullptr, 1000, nullptr},
         {"1000", 1000, nullptr},
         {"0", 0, "0"},
-        {"-300", 0, "0"},               // clamped to what can run
-        {"99999999999", 100000, "100000"},
+        {"250000", 250000, "250000"}, // past the panel's upper bound: kept as stored
+        {"-300", -300, "-300"},       // kept as stored; it waits nothing (below)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Stored ? c.Stored : "(none)");
@@ -248,6 +248,25 @@ TEST_F(TimerTest, IntervalInPageXml)
             EXPECT_FALSE(written.contains(QStringLiteral("<interval>"))) << written.toStdString();
         }
     }
+}
+
+// Setting the interval copies the given value alone: the bounds stay, and a
+// value past them is not cut. A negative wait read from a page still fires.
+TEST_F(TimerTest, TheIntervalIsCopiedAsGivenAndANegativeOneStillFires)
+{
+    TRange given(250000, -7, 7, 3);
+    Timer->SetInterval(&given);
+    EXPECT_EQ(Timer->Interval()->Value(), 250000);
+    EXPECT_EQ(Timer->Interval()->Min(), 0);
+    EXPECT_EQ(Timer->Interval()->Max(), 100000);
+    EXPECT_EQ(Timer->Interval()->Frequency(), 100);
+
+    SetInterval(-300);
+    AddLinkTarget();
+    PageLoaded();
+    ASSERT_TRUE(WaitUntil([&] { return !Followed.isEmpty(); }));
+    EXPECT_EQ(Followed, QStringList{"page-2"});
+    EXPECT_FALSE(Timer->IsArmed());
 }
 
 TEST_F(TimerTest, RoundTripsAndRendersHeadless)

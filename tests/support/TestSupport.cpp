@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -44,6 +45,35 @@ void EnsureInterfaceTexts()
 {
     if (MessageStrs[msgOK].isEmpty())
         LanguageManager->LoadDefaultLanguage();
+}
+
+QByteArray GifBytes(int AFrames, int ASize, int AWidth, int AHeight)
+{
+    QByteArray gif("GIF89a");
+    gif.append(char(AWidth & 0xFF)).append(char((AWidth >> 8) & 0xFF));
+    gif.append(char(AHeight & 0xFF)).append(char((AHeight >> 8) & 0xFF));
+    gif.append("\x80\x00\x00", 3);
+    gif.append("\xFF\xFF\xFF\x00\x00\x00", 6);
+    for (int i = 0; i < AFrames; ++i) {
+        gif.append("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
+        gif.append("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        gif.append("\x02\x02\x44\x01\x00", 5);
+    }
+    int total = ASize - static_cast<int>(gif.size()) - 1 - 3; // trailer, comment header and terminator
+    if (total < 2)
+        return {};
+    gif.append("\x21\xFE", 2);
+    while (total > 0) {
+        int n = std::min(255, total - 1);
+        if (total - (n + 1) == 1)
+            --n;
+        gif.append(char(n));
+        gif.append(QByteArray(n, 'x'));
+        total -= n + 1;
+    }
+    gif.append('\x00');
+    gif.append('\x3B');
+    return gif;
 }
 
 } // namespace brim::test

@@ -27,5 +27,9 @@ QByteArray ReadFile(const QString &path);
 void EnsureInterfaceTexts();
 // An XML node as text without indentation or line breaks.
 std::string RawXml(const pugi::xml_node &node);
+// A GIF of AFrames one-pixel frames on a logical screen of AWidth by
+// AHeight, padded with a comment to exactly ASize bytes; empty when ASize is
+// too small for the frames.
+QByteArray GifBytes(int AFrames, int ASize, int AWidth = 1, int AHeight = 1);
 
 } // namespace brim::test

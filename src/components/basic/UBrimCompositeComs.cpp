@@ -913,6 +913,11 @@ void TCompositeComboBox::DoSetIsPreview(bool AValue)
             list->SetOnMouseDown({});
         }
         HookWheel();
+        // A box shown before its page entered the preview takes the form's
+        // presses and releases from now on: the release over the list picks
+        // the row under the pointer.
+        if (IsShowInParent())
+            HookRootMouse(true);
         return;
     }
     if (list) {

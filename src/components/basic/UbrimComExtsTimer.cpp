@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace UbrimComExtsTimer {
 
@@ -11,11 +12,13 @@ namespace {
 const QString kIntervalName = QStringLiteral("interval");
 const QString kFireEvent = QStringLiteral("atFire");
 
-float ClampInterval(float AValue)
+// The framework timer's wait for an interval value: a negative or
+// non-finite value waits nothing, a huge one as long as the timer can.
+int TimerMilliseconds(float AValue)
 {
-    if (!std::isfinite(AValue))
-        return TBrimTimer::DefaultInterval;
-    return std::clamp(AValue, TBrimTimer::MinInterval, TBrimTimer::MaxInterval);
+    if (!std::isfinite(AValue) || AValue <= 0)
+        return 0;
+    return static_cast<int>(std::min<double>(std::round(static_cast<double>(AValue)), std::numeric_limits<int>::max()));
 }
 } // namespace
 
@@ -61,7 +64,7 @@ void TBrimTimer::DoSetPropInitiaToInspector()
 void TBrimTimer::SetInterval(TRange *AValue)
 {
     if (AValue)
-        FInterval->SetValue(ClampInterval(AValue->Value()));
+        FInterval->SetValue(AValue->Value());
 }
 
 bool TBrimTimer::SupportsEvent(const QString &AEventType) const
@@ -104,7 +107,7 @@ void TBrimTimer::StartTimer()
         // The interval is fixed when the framework timer is made.
         FTimer = std::make_unique<QTimer>();
         FTimer->setSingleShot(true);
-        FTimer->setInterval(static_cast<int>(std::lround(FInterval->Value())));
+        FTimer->setInterval(TimerMilliseconds(FInterval->Value()));
     }
     if (FInterval->Value() != 0) {
         FTimer->disconnect(this);
@@ -172,7 +175,7 @@ void TBrimTimer::XMLToProperty(pugi::xml_node AComNode)
 {
     TBrimInvisualInteractiveCom::XMLToProperty(AComNode);
     XmlReader()->SetComXmlNode(AComNode);
-    FInterval->SetValue(ClampInterval(static_cast<float>(ReadPropInt(kIntervalName))));
+    FInterval->SetValue(static_cast<float>(ReadPropInt(kIntervalName)));
 }
 
 } // namespace UbrimComExtsTimer
