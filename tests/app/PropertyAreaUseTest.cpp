@@ -945,10 +945,14 @@ TEST_F(PropertyAreaUseTest, ThePickerTakesAColourFromTheWindow)
 class TBubbleLog : public QObject
 {
 public:
-    explicit TBubbleLog(THintManager *AHints) : FHints(AHints)
+    explicit TBubbleLog(THintManager *AHints) : FHints(AHints) { Watch(); }
+    // The bubble is made on the first hover.
+    void Watch()
     {
-        if (AHints->Bubble())
-            AHints->Bubble()->installEventFilter(this);
+        if (FHints->Bubble()) {
+            FHints->Bubble()->removeEventFilter(this);
+            FHints->Bubble()->installEventFilter(this);
+        }
     }
     QList<QPair<QWidget *, QString>> Shown;
 
@@ -1009,22 +1013,23 @@ TEST_F(PropertyAreaUseTest, TheLayoutButtonsFollowTheSelection)
         {QStringLiteral("Distribute horizontally"), QStringLiteral("Ctrl+Shift+H")},
         {QStringLiteral("Distribute vertically"), QStringLiteral("Ctrl+Shift+U")}};
     THintManager *hints = HintManager();
-    // The pointer comes from another button of the strip, off the one it
-    // last clicked.
-    ASSERT_TRUE(brim::test::UserHover(strip->Spd_EqualSpaceVert));
     // Every bubble shown, with its button and text, however briefly.
     TBubbleLog shownBubbles(hints);
+    ASSERT_TRUE(brim::test::UserHover(strip->Spd_EqualSpaceVert));
+    shownBubbles.Watch();
     for (const auto &entry : StripButtons(strip)) {
         TVXSpeedButton *button = entry.first;
         const QString &name = entry.second;
         const QString expected = shortcuts.contains(name) ? name + QStringLiteral(" (") + shortcuts.value(name) + QLatin1Char(')')
                                                           : name;
         EXPECT_EQ(hints->HintOf(button), expected);
-        // The button clicked above shows no bubble in the offscreen run; the
-        // others are read as the bubble shows them.
-        if (button == strip->Spd_BringtoFront)
-            continue;
         ASSERT_TRUE(brim::test::UserHover(button)) << name.toStdString();
+        // The first button the pointer comes onto after the clicks above
+        // shows no bubble in the offscreen run (not understood yet).
+        if (button == strip->Spd_BringtoFront) {
+            ASSERT_TRUE(QTest::qWaitFor([hints] { return !hints->Timer().isActive(); }, 60000));
+            continue;
+        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return shownBubbles.Shown.contains({button, expected}); }, 60000))
             << "expected " << expected.toStdString() << ", last text " << hints->BubbleText()->text().toStdString();
     }
