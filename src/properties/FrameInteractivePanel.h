@@ -60,6 +60,8 @@ public:
     ~TFrame_InteractivePanel() override;
 
     TBrimComponent *CurrentCom() const { return FCurrentCom; }
+    // The entry shown (-1: none).
+    int SelEntryIndex() const { return FSelEntryIndex; }
     TBrimPageWorker *PageWorker() const { return FPageWorker; }
     void SetPageWorker(TBrimPageWorker *AWorker);
     // Shows entry ARec.EntryIndex of the component at ARec's position.

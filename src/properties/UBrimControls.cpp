@@ -713,5 +713,9 @@ void TPercentComboEdit::focusOutEvent(QFocusEvent *e)
     const int v = text.toInt(&ok);
     FValue = ok ? Clamp(v) : FValue;
     ShowStored();
+    // An emptied box reported 100 while being emptied; the value it shows
+    // again on leaving is reported too, so that the two agree.
+    if (!ok && FAllowCauseChange)
+        DoChange();
     QComboBox::focusOutEvent(e);
 }

@@ -331,6 +331,15 @@ void TBrimPropPanelContainer::ShowTab(TBrimComPropPanelType ATab)
     FInteractivePanel->setVisible(ATab == PtInteraction);
 }
 
+void TBrimPropPanelContainer::CatchUpInteractions()
+{
+    // The interaction panel follows the link row only while it shows, so it
+    // may lag behind a row or component chosen on another tab.
+    if (FCurrentTab == PtInteraction && FLayout_Interaction->isVisibleTo(this) && FCurrentCom &&
+        (FInteractivePanel->CurrentCom() != FCurrentCom || FInteractivePanel->SelEntryIndex() != InteractionRow()))
+        ShowInteractions();
+}
+
 void TBrimPropPanelContainer::SwitchComPropChildPanel(int ATab)
 {
     Parts();
@@ -338,6 +347,7 @@ void TBrimPropPanelContainer::SwitchComPropChildPanel(int ATab)
         ATab == 255 || ATab < 0 || ATab > int(PtLink) ? PtProperty : TBrimComPropPanelType(ATab);
     MarkTab(tab);
     ShowTab(tab);
+    CatchUpInteractions();
 }
 
 void TBrimPropPanelContainer::MarkTab(TBrimComPropPanelType ATab)
@@ -355,6 +365,7 @@ void TBrimPropPanelContainer::TabChosen(TBrimComPropPanelType ATab)
     Parts();
     MarkTab(ATab);
     ShowTab(ATab);
+    CatchUpInteractions();
     GetAppOption()->Properties.ComPropertiesShow = ATab;
     GetAppOption()->Save();
 }
@@ -452,7 +463,17 @@ void TBrimPropPanelContainer::LinkRowChanged()
         return;
     }
     FPageLinkPanel->SetCurrentLink(FCurrentPage, FCurrentCom, FLinkListBox->RowLinkIndex(row));
-    ShowInteractions();
+    // A row chosen on the page-links tab leaves the remembered interaction
+    // place of the component alone.
+    if (FCurrentTab == PtInteraction && FLayout_Interaction->isVisibleTo(this))
+        ShowInteractions();
+}
+
+int TBrimPropPanelContainer::InteractionRow() const
+{
+    TInteractiveEntries *entries = FCurrentCom ? FCurrentCom->EntryList() : nullptr;
+    const int row = FLinkListBox->currentRow();
+    return entries && row >= 0 && row < entries->Count() ? row : (entries && entries->Count() > 0 ? 0 : -1);
 }
 
 void TBrimPropPanelContainer::ShowInteractions()
@@ -461,10 +482,8 @@ void TBrimPropPanelContainer::ShowInteractions()
         FInteractivePanel->Update(nullptr, TInteractiveRecord{-1}, true);
         return;
     }
-    TInteractiveEntries *entries = FCurrentCom->EntryList();
-    const int row = FLinkListBox->currentRow();
     TInteractiveRecord rec;
-    rec.EntryIndex = entries && row >= 0 && row < entries->Count() ? row : (entries && entries->Count() > 0 ? 0 : -1);
+    rec.EntryIndex = InteractionRow();
     FInteractivePanel->Update(FCurrentCom, rec, true);
 }
 

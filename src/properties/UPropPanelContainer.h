@@ -164,6 +164,9 @@ private:
     void MarkTab(TBrimComPropPanelType ATab);
     void SwitchPanel(bool AIsShowPageProperty);
     void LinkRowChanged();
+    // The interaction entry the selected link row stands for (-1: none).
+    int InteractionRow() const;
+    void CatchUpInteractions();
     bool IsLinkable() const;
 
     QWidget *FContent = nullptr;

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "support/UserInput.h"
 #include "support/TestSupport.h"
+#include "support/ServiceStandIn.h"
 
 #include "app/FormMain.h"
 #include "components/basic/UBrimComExtsImage.h"
@@ -39,6 +40,7 @@
 #include "properties/UBrimControls.h"
 #include "properties/UBrimPropertyControl.h"
 #include "components/core/UBrimComText.h"
+#include "dialogs/FormConfirmDlg.h"
 #include "libs/vxcoms/VXControls.h"
 #include "libs/vxcoms/VxSearchEdit.h"
 #include "properties/colors/BrimColorboxs.h"
@@ -50,6 +52,7 @@
 #include "vx/VxTestUtil.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,6 +66,7 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWindow>
 #include <QTest>
@@ -405,6 +409,143 @@ TEST_F(MainWindowEditingFlowTest, AShrunkLocalPictureKeepsTheChosenFileAsItsCopy
     QFile chosen(file), copied(copy);
     ASSERT_TRUE(chosen.open(QIODevice::ReadOnly) && copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), chosen.readAll()) << "the copy holds the chosen file itself";
+}
+
+// "Compress image" unchecked in the import dialog of a phone project asks
+// first: No keeps it checked, Yes unchecks it; the choice is remembered.
+TEST_F(MainWindowEditingFlowTest, UncheckingCompressOnAPhoneProjectAsksFirst)
+{
+    ASSERT_TRUE(Window->CloseProject(false));
+    W = OpenNewProject(QStringLiteral("PhoneAsk.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
+    ASSERT_NE(W, nullptr);
+    GetAppOption()->Worker.IsImportImageComIsCompress = true;
+    RegisterImportImageHandler([](const QSizeF &APageSize, bool AIsMobile) {
+        TImportImageResult result;
+        ImportImage(AIsMobile, result.Bitmap, result.Path, result.UseImageSize, AIsMobile, APageSize);
+        return result;
+    });
+    auto unregister = qScopeGuard([] { RegisterImportImageHandler(nullptr); });
+    auto *image = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false, 20, 20));
+    ASSERT_NE(image, nullptr);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(image);
+    struct TAnswer
+    {
+        bool Yes;
+        QString Text, Title;
+        bool CheckedAfter = true;
+        bool StoredAfter = true;
+    };
+    TAnswer answers[] = {{false, {}, {}}, {true, {}, {}}};
+    bool driven = false;
+    vxtest::WhenModalOf<TFrm_ImportImage>([&](TFrm_ImportImage *dlg) {
+        ASSERT_TRUE(QTest::qWaitFor([dlg] { return dlg->Chk_IsCompress->isVisible(); }, 60000));
+        EXPECT_EQ(dlg->Chk_IsCompress->text(), QStringLiteral("Compress image"));
+        ASSERT_TRUE(dlg->Chk_IsCompress->isChecked());
+        for (TAnswer &a : answers) {
+            bool asked = false;
+            vxtest::WhenModalWhere([dlg](QWidget *w) { return w != dlg; }, [&](QWidget *w) {
+                auto *box = qobject_cast<TFrm_ConfirmDlg *>(w);
+                a.Text = box ? box->Label1->text() : QStringLiteral("another dialog: ") + w->metaObject()->className();
+                a.Title = w->windowTitle();
+                auto *d = qobject_cast<TFrm_Dialog *>(w);
+                ASSERT_NE(d, nullptr);
+                brim::test::UserClick(a.Yes ? d->ButtonYes() : d->ButtonNo(), Qt::LeftButton);
+                asked = true;
+            });
+            brim::test::UserClick(dlg->Chk_IsCompress, Qt::LeftButton, {}, QPoint(6, dlg->Chk_IsCompress->height() / 2));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return asked && QApplication::activeModalWidget() == dlg; }, 60000));
+            a.CheckedAfter = dlg->Chk_IsCompress->isChecked();
+            a.StoredAfter = GetAppOption()->Worker.IsImportImageComIsCompress;
+        }
+        brim::test::UserClick(dlg->ButtonCancel(), Qt::LeftButton);
+        driven = true;
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickAssist(msgInsertImage));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driven && !QApplication::activeModalWidget(); }, 60000));
+    const QString question = QStringLiteral("Using too many large images will degrade the preview performance. We recommend "
+                                            "keeping \"Compress image\" checked. Still want to uncheck?");
+    for (const TAnswer &a : answers) {
+        SCOPED_TRACE(a.Yes ? "Yes" : "No");
+        EXPECT_EQ(a.Text, question);
+        EXPECT_EQ(a.Title, QStringLiteral("Warning"));
+        EXPECT_EQ(a.CheckedAfter, !a.Yes);
+        EXPECT_EQ(a.StoredAfter, !a.Yes);
+    }
+}
+
+// A picture address typed into the import dialog whose server names the type
+// image/png with a charset: the download button refuses it ("Failed to
+// download image."), Enter in the address field takes it; the copy of a
+// picture at an address ending in .PNG ends in ".png".
+TEST_F(MainWindowEditingFlowTest, AWebPictureRefusedByTheButtonIsTakenWithEnter)
+{
+    brim::test::ServiceStandIn server;
+    ASSERT_TRUE(server.Start());
+    QByteArray png;
+    {
+        QImage picture(40, 30, QImage::Format_ARGB32);
+        picture.fill(QColor(0x41, 0xC7, 0xD6));
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    }
+    server.On(QStringLiteral("/shots/PIC.PNG"), [png](const brim::test::TRecordedRequest &) {
+        brim::test::TStandInReply r;
+        r.ContentType = "image/png; charset=binary";
+        r.Body = png;
+        return r;
+    });
+    const QString address = server.BaseURL() + QStringLiteral("/shots/PIC.PNG");
+    const QStringList before = QDir(GetTempDir()).entryList(QDir::Files);
+    GetAppOption()->Worker.IsImportImageComIsOriginSize = true;
+    RegisterImportImageHandler([](const QSizeF &APageSize, bool AIsMobile) {
+        TImportImageResult result;
+        ImportImage(AIsMobile, result.Bitmap, result.Path, result.UseImageSize, AIsMobile, APageSize);
+        return result;
+    });
+    auto unregister = qScopeGuard([] { RegisterImportImageHandler(nullptr); });
+    auto *image = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false, 20, 20));
+    ASSERT_NE(image, nullptr);
+    W->ActiveGroup()->SelNone(true);
+    ClickOn(image);
+    QString refused;
+    bool driven = false;
+    vxtest::WhenModalOf<TFrm_ImportImage>([&](TFrm_ImportImage *dlg) {
+        QListWidget *list = dlg->ListBox1;
+        brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QLineEdit *field = dlg->Edt_Web;
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->isVisible(); }, 60000));
+        brim::test::UserClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, address);
+        brim::test::UserClick(dlg->Btn_Web_Download, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([dlg] { return !dlg->IsWebLoading() && dlg->Lab_Web_info->isVisible(); }, 60000));
+        refused = dlg->Lab_Web_info->text();
+        EXPECT_FALSE(dlg->Img_Web->isVisible());
+        brim::test::UserClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([dlg] { return !dlg->IsWebLoading() && dlg->Img_Web->isVisible(); }, 60000))
+            << dlg->Lab_Web_info->text().toStdString();
+        EXPECT_EQ(dlg->Img_Web->Bitmap().size(), QSize(40, 30));
+        EXPECT_TRUE(dlg->isVisible()) << "Enter in the field does not close the dialog";
+        brim::test::UserClick(dlg->ButtonOK(), Qt::LeftButton);
+        driven = true;
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickAssist(msgInsertImage));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driven && !QApplication::activeModalWidget(); }, 60000));
+    EXPECT_EQ(refused, QStringLiteral("Failed to download image."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image->Width() == 40 && image->Height() == 30; }, 60000))
+        << image->Width() << "x" << image->Height();
+    // The copy is named by ten random letters and digits (the image keeps
+    // its own picture beside it under another name).
+    QStringList copies;
+    const QRegularExpression tenLetters(QStringLiteral("^[A-Za-z0-9]{10}\\.[a-z]+$"));
+    for (const QString &name : QDir(GetTempDir()).entryList(QDir::Files))
+        if (!before.contains(name) && tenLetters.match(name).hasMatch())
+            copies << name;
+    ASSERT_EQ(copies.size(), 1) << copies.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(copies.first().endsWith(QStringLiteral(".png"))) << copies.first().toStdString();
+    EXPECT_EQ(QImage(QDir(GetTempDir()).filePath(copies.first())).size(), QSize(40, 30));
 }
 
 // The page popup beside the project tree: hidden while the page is renamed

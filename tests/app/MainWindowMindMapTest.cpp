@@ -3,6 +3,8 @@
 // editor with the project tree reloaded.
 #include "MainWindowFixture.h"
 #include "properties/colors/BrimColorboxs.h"
+#include "properties/colors/UBrimColorEditors.h"
+#include "properties/colors/UBrimColorSelectors.h"
 #include "support/UserInput.h"
 #include "app/FormMain.h"
 #include "editor/UBrimPageWorker.h"
@@ -32,6 +34,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -315,6 +318,103 @@ TEST_F(MainWindowMindMapTest, HiddenPagesStayInTheTreeAfterTheMapApplies)
 
     EXPECT_TRUE(listed()) << "the hidden page is still in the tree";
     EXPECT_FALSE(hidden->IsShowNode());
+}
+
+// The map's background box offers gradients: "线性渐变" chosen in its popup
+// makes a gradient that starts at the colour shown; a colour chosen with the
+// end point selected changes the end colour only, with the start point the
+// start colour only; an angle typed as 4000 is cut to 400 and shown as
+// "360", 45 is taken as typed; the two ends stay at 0 and 1.
+TEST_F(MainWindowMindMapTest, TheBackgroundBoxEditsAGradientsEndsAndAngle)
+{
+    ShowWindow();
+    ASSERT_NE(OpenNewProject(QStringLiteral("mindmap5.bl")), nullptr);
+    Window->activateWindow();
+    static_cast<void>(QTest::qWaitForWindowActive(Window.get()));
+    TVXSpeedButton *open = Window->MainProjectPanel()->Btn_MindMap;
+    ASSERT_TRUE(QTest::qWaitFor([open] { return open->isEnabled(); }, 60000));
+    brim::test::UserClick(open, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return MapWorker() && MapWorker()->isVisible(); }, 60000));
+    TVxComboColorBox *box = Window->MindMapPresenter()->Frame()->Color_background;
+    ASSERT_TRUE(QTest::qWaitFor([box] { return brim::test::IsUserClickable(box); }, 60000))
+        << brim::test::WhyUnclickable(box).toStdString();
+    const quint32 shown = box->Color();
+    ASSERT_TRUE(brim::test::UserClick(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->IsPopupShown(); }, 60000));
+
+    // The fill kind, chosen from its list with the keys.
+    QComboBox *kind = box->FillKindChooser();
+    ASSERT_TRUE(kind->isVisible());
+    ASSERT_EQ(kind->count(), 2);
+    EXPECT_EQ(kind->itemText(0), QStringLiteral("实心"));
+    EXPECT_EQ(kind->itemText(1), QStringLiteral("线性渐变"));
+    ASSERT_TRUE(brim::test::UserClick(kind));
+    ASSERT_TRUE(QTest::qWaitFor([kind] { return kind->view()->isVisible(); }, 60000));
+    QTest::keyClick(kind->view(), Qt::Key_Down);
+    QTest::keyClick(kind->view(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->FillKind() == ftGradient; }, 60000));
+    TGradientWorker *editor = box->GradientWorker();
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->isVisible(); }, 60000));
+    EXPECT_TRUE(editor->IsStartPointSelected());
+    EXPECT_EQ(box->Gradient().Color, shown) << std::hex << box->Gradient().Color;
+
+    // A palette colour clicked with one end point selected.
+    const auto paletteBlock = [box](quint32 AColour) {
+        for (TColorBlock *b : box->Palette()->Items())
+            if (b->Color() == AlphaColorToColor(AColour))
+                return b;
+        return static_cast<TColorBlock *>(nullptr);
+    };
+    TControlPoint *start = editor->Tracker()->StartPoint();
+    TControlPoint *stop = editor->Tracker()->StopPoint();
+    struct
+    {
+        TControlPoint *Point;
+        QPoint At; // on the part of the point the tracker shows
+        quint32 Colour;
+    } const picks[] = {{stop, QPoint(2, 8), 0xFFFF0000u}, {start, QPoint(7, 8), 0xFF0000FFu}};
+    quint32 startColour = shown, endColour = box->Gradient().Color1;
+    for (const auto &p : picks) {
+        SCOPED_TRACE(p.Point == stop ? "end point" : "start point");
+        ASSERT_TRUE(brim::test::UserClick(p.Point, Qt::LeftButton, {}, p.At));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.Point->Selected(); }, 60000));
+        TColorBlock *block = paletteBlock(p.Colour);
+        ASSERT_NE(block, nullptr);
+        // A palette colour has no alpha of its own: it takes the one the
+        // alpha field shows for the point (a new end point's colour is 0).
+        const int percent = box->AlphaWorker()->Edit()->text().toInt();
+        EXPECT_EQ(percent, p.Point == stop ? 0 : 100);
+        ASSERT_TRUE(brim::test::UserClick(block));
+        (p.Point == stop ? endColour : startColour) =
+            (p.Colour & 0xFFFFFFu) | (quint32(std::lround(percent / 100.0 * 255)) << 24);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->Gradient().Color == startColour && box->Gradient().Color1 == endColour; }, 60000))
+            << std::hex << box->Gradient().Color << " to " << box->Gradient().Color1;
+        EXPECT_EQ(box->FillKind(), ftGradient);
+    }
+
+    // The angle, typed and committed with Enter.
+    QLineEdit *angle = editor->AngleEdit();
+    const struct
+    {
+        const char *Typed;
+        const char *Shown;
+        int Angle;
+    } angles[] = {{"4000", "360", 360}, {"45", "45", 45}};
+    for (const auto &a : angles) {
+        SCOPED_TRACE(a.Typed);
+        ASSERT_TRUE(brim::test::UserClick(angle));
+        angle->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(angle, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(angle, QLatin1String(a.Typed));
+        QTest::keyClick(angle, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->Gradient().Angle == a.Angle; }, 60000)) << box->Gradient().Angle;
+        EXPECT_EQ(angle->text(), QLatin1String(a.Shown));
+        EXPECT_EQ(box->Gradient().Color, startColour);
+        EXPECT_EQ(box->Gradient().Color1, endColour);
+    }
+    EXPECT_FLOAT_EQ(box->Gradient().ColorRatio, 0.0f);
+    EXPECT_FLOAT_EQ(box->Gradient().ColorRatio1, 1.0f);
+    box->Close(true);
 }
 
 } // namespace

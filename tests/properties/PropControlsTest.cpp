@@ -215,6 +215,9 @@ TEST(PercentComboEditTest, NormalisesClampsAndRestores)
     other->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(zoom->currentText(), QStringLiteral("80%"));
+    // Emptying reported 100; the value shown again is reported on leaving.
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), 80);
 }
 
 TEST(PercentComboEditTest, ItemsSetTheRange)
