@@ -29,6 +29,7 @@
 #include "preview/UPreview.h"
 #include "properties/FramePageProperty.h"
 #include "properties/FrameInteractivePanel.h"
+#include "properties/FramePropNavigateBar.h"
 #include "properties/UBrimInteractiveStatePopupPanel.h"
 #include "properties/UBrimPropertyControl.h"
 #include "properties/UBrimPropertyTypes.h"
@@ -594,8 +595,15 @@ TEST_F(MainWindowPreviewTest, F5TakesAwayThePhonePreviewAndTheInteractionEditor)
     const QPoint at = View()->mapFromScene(button->LocalToAbsolute(QPointF(button->Width() / 2, button->Height() / 2)));
     brim::test::UserClickThroughWindow(View()->viewport(), Qt::LeftButton, at);
     BRIM_WAIT_TRUE(W->RootGroup()->SelItems().size() == 1, 60000);
+    // The interactions tab shows its editor for the button; back on the
+    // properties tab the editor keeps it.
+    TFrame_PropIconNavigateBar *bar = Window->PropPanelContainer()->SwitchBar();
+    BRIM_WAIT_TRUE(brim::test::IsUserClickable(bar->Rect_Interactive), 60000);
+    ASSERT_TRUE(brim::test::UserClick(bar->Rect_Interactive, Qt::LeftButton));
     TFrame_InteractivePanel *interactions = Window->PropPanelContainer()->InteractivePanel();
     BRIM_WAIT_TRUE(interactions->CurrentCom() == button && interactions->Lst_Events->count() > 0, 60000);
+    BRIM_WAIT_TRUE(brim::test::IsUserClickable(bar->Rect_Property), 60000);
+    ASSERT_TRUE(brim::test::UserClick(bar->Rect_Property, Qt::LeftButton));
     // The state popup beside the colour row, opened with a click.
     TStateButton *flag = nullptr;
     BRIM_WAIT_TRUE((flag = ShownStateFlag(QStringLiteral("Color"))) != nullptr, 60000);
