@@ -681,6 +681,17 @@ float TBrimPageWorkContainer::CarrierLeftOfContent() const
     return float(o.x());
 }
 
+// A device frame puts the page below the top of the work space; the stored
+// value of a horizontal line is still measured from the page's top edge.
+float TBrimPageWorkContainer::CarrierTopOfContent() const
+{
+    TControl *content = WorkerContent();
+    if (!content)
+        return 0;
+    const QPointF o = FScrollArea->GuideLineContainer()->AbsoluteToLocal(content->LocalToAbsolute(QPointF(0, 0)));
+    return float(o.y());
+}
+
 // Handle centres (ruler content) and line values (carrier) share one
 // coordinate space: both are placed at minus the scroll offset times the zoom.
 float TBrimPageWorkContainer::GuideValueToViewPos(bool IsHori, float AValue) const
@@ -688,6 +699,8 @@ float TBrimPageWorkContainer::GuideValueToViewPos(bool IsHori, float AValue) con
     float v = AValue * WorkerScale();
     if (IsHori && IsCenteredPlatform())
         v += CarrierLeftOfContent();
+    else if (!IsHori)
+        v += CarrierTopOfContent();
     return v;
 }
 
@@ -696,6 +709,8 @@ float TBrimPageWorkContainer::ViewPosToGuideValue(bool IsHori, float APos) const
     const float s = WorkerScale();
     if (IsHori && IsCenteredPlatform())
         return RoundF((APos - CarrierLeftOfContent()) / s);
+    if (!IsHori)
+        return RoundF((APos - CarrierTopOfContent()) / s);
     return RoundF(APos / s);
 }
 
@@ -782,6 +797,11 @@ void TBrimPageWorkContainer::RemoveGuideLine(TGuideLineButton *AButton)
         return;
     AButton->SetVisible(false);
     AButton->Line()->SetVisible(false);
+    // The handle is freed later, possibly while the container itself is
+    // going away: it must not reach back into it then.
+    if (FCurrentGuideLineButton == AButton)
+        FCurrentGuideLineButton = nullptr;
+    AButton->SetContainer(nullptr);
     AButton->Release();
     RebuildGuideLineList();
 }

@@ -229,6 +229,7 @@ private:
     void ContentSizeChanging();
     void ScrollAreaMouseDown(TMouseButton Button, TShiftState Shift, float X, float Y);
     float CarrierLeftOfContent() const;
+    float CarrierTopOfContent() const;
 
     TBrimPageWorker *FWorker = nullptr;
     QList<TGuideLineValue> FGuideLineList;

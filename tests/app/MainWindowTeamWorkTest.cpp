@@ -570,6 +570,8 @@ TEST_F(TeamWorkTest, GivingOnePageBackKeepsTheOthers)
     ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(view->viewport(), onPage); }, KWait));
     brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, onPage);
     ASSERT_TRUE(QTest::qWaitFor([&] { return layer->IsCardVisible(); }, KWait));
+    EXPECT_EQ(layer->Text(), QStringLiteral("The current page can't be edited."));
+    EXPECT_EQ(layer->LinkText(), QStringLiteral("Click here to edit."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(view->viewport(), onView(layer->LockText())); }, KWait));
     brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, onView(layer->LockText()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ServiceLocks().value(childID) == me && HeldByMe(node(childID)); }, KWait));
