@@ -87,6 +87,33 @@ protected:
         W->ActiveGroup()->SelOneItem(ACom);
         W->UpdateSelection(true);
     }
+    // The preview as F5 starts it, its animations on the virtual clock; the
+    // guard ends a preview still running and puts both back.
+    [[nodiscard]] auto PreviewOnVirtualClock()
+    {
+        RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+        AniClock().SetVirtual(true);
+        return qScopeGuard([this] {
+            if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+                Window->StopPreview();
+            RegisterPreviewControllerFactory({});
+            AniClock().SetVirtual(false);
+        });
+    }
+    // A scroll view dragged from the drawer onto a point of the page.
+    TBrimScrollView *ScrollViewFromDrawer(const QPointF &AAt)
+    {
+        if (!DragFromDrawer(QStringLiteral("ScrollView"), ViewPoint(W->RootGroup(), AAt)))
+            return nullptr;
+        TBrimScrollView *view = nullptr;
+        const bool placed = QTest::qWaitFor([&] {
+            for (TBrimComponent *c : W->RootGroup()->Items())
+                if (auto *v = dynamic_cast<TBrimScrollView *>(c))
+                    view = v;
+            return view != nullptr;
+        }, 60000);
+        return placed ? view : nullptr;
+    }
 
     TBrimPageWorker *W = nullptr;
 };
@@ -206,14 +233,7 @@ TEST_F(MainWindowContainersTest, AComboBoxFromTheLibraryEditsItsRowsInPlace)
 // turn of the wheel closes a list opened again.
 TEST_F(MainWindowContainersTest, AComboBoxInThePreviewOpensOnAClickTakesARowAndClosesOnTheWheel)
 {
-    RegisterPreviewControllerFactory(&CreateBrimPreviewController);
-    AniClock().SetVirtual(true);
-    auto restore = qScopeGuard([this] {
-        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
-            Window->StopPreview();
-        RegisterPreviewControllerFactory({});
-        AniClock().SetVirtual(false);
-    });
+    const auto restore = PreviewOnVirtualClock();
     auto *box = dynamic_cast<TCompositeComboBox *>(
         Window->InsertComFromLibrary(QStringLiteral("CompositeComboBox"), false, 120, 140));
     ASSERT_NE(box, nullptr);
@@ -430,22 +450,9 @@ TEST_F(MainWindowContainersTest, AnImageCarouselIsNotOfferedForARepeater)
 // the mouse; Esc leaves the preview with the content back at the top.
 TEST_F(MainWindowContainersTest, AScrollViewFilledInTheEditorScrollsByWheelAndDragInPreview)
 {
-    RegisterPreviewControllerFactory(&CreateBrimPreviewController);
-    AniClock().SetVirtual(true);
-    auto restore = qScopeGuard([this] {
-        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
-            Window->StopPreview();
-        RegisterPreviewControllerFactory({});
-        AniClock().SetVirtual(false);
-    });
-    ASSERT_TRUE(DragFromDrawer(QStringLiteral("ScrollView"), ViewPoint(W->RootGroup(), QPointF(200, 150))));
-    TBrimScrollView *view = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (TBrimComponent *c : W->RootGroup()->Items())
-            if (auto *v = dynamic_cast<TBrimScrollView *>(c))
-                view = v;
-        return view != nullptr;
-    }, 60000));
+    const auto restore = PreviewOnVirtualClock();
+    TBrimScrollView *view = ScrollViewFromDrawer(QPointF(200, 150));
+    ASSERT_NE(view, nullptr);
     TBrimScrollViewPanelContent *content = view->ContentGroup();
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->CurrentHint(), QStringLiteral("Double click here to edit"));
@@ -517,22 +524,9 @@ TEST_F(MainWindowContainersTest, AScrollViewFilledInTheEditorScrollsByWheelAndDr
 // the whole button.
 TEST_F(MainWindowContainersTest, AChildMovedOrSizedPastAnOpenedScrollViewsEdgeGrowsItsContent)
 {
-    RegisterPreviewControllerFactory(&CreateBrimPreviewController);
-    AniClock().SetVirtual(true);
-    auto restore = qScopeGuard([this] {
-        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
-            Window->StopPreview();
-        RegisterPreviewControllerFactory({});
-        AniClock().SetVirtual(false);
-    });
-    ASSERT_TRUE(DragFromDrawer(QStringLiteral("ScrollView"), ViewPoint(W->RootGroup(), QPointF(200, 120))));
-    TBrimScrollView *view = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (TBrimComponent *c : W->RootGroup()->Items())
-            if (auto *v = dynamic_cast<TBrimScrollView *>(c))
-                view = v;
-        return view != nullptr;
-    }, 60000));
+    const auto restore = PreviewOnVirtualClock();
+    TBrimScrollView *view = ScrollViewFromDrawer(QPointF(200, 120));
+    ASSERT_NE(view, nullptr);
     TBrimScrollViewPanelContent *content = view->ContentGroup();
     ASSERT_NE(content, nullptr);
     const QPointF middle(view->Width() / 2, view->Height() / 2);

@@ -419,12 +419,6 @@ TEST_F(MainWindowEditingFlowTest, UncheckingCompressOnAPhoneProjectAsksFirst)
     W = OpenNewProject(QStringLiteral("PhoneAsk.bl"), {QStringLiteral("--platform"), QStringLiteral("mobile")});
     ASSERT_NE(W, nullptr);
     GetAppOption()->Worker.IsImportImageComIsCompress = true;
-    RegisterImportImageHandler([](const QSizeF &APageSize, bool AIsMobile) {
-        TImportImageResult result;
-        ImportImage(AIsMobile, result.Bitmap, result.Path, result.UseImageSize, AIsMobile, APageSize);
-        return result;
-    });
-    auto unregister = qScopeGuard([] { RegisterImportImageHandler(nullptr); });
     auto *image = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false, 20, 20));
     ASSERT_NE(image, nullptr);
     W->ActiveGroup()->SelNone(true);
@@ -499,12 +493,6 @@ TEST_F(MainWindowEditingFlowTest, AWebPictureRefusedByTheButtonIsTakenWithEnter)
     const QString address = server.BaseURL() + QStringLiteral("/shots/PIC.PNG");
     const QStringList before = QDir(GetTempDir()).entryList(QDir::Files);
     GetAppOption()->Worker.IsImportImageComIsOriginSize = true;
-    RegisterImportImageHandler([](const QSizeF &APageSize, bool AIsMobile) {
-        TImportImageResult result;
-        ImportImage(AIsMobile, result.Bitmap, result.Path, result.UseImageSize, AIsMobile, APageSize);
-        return result;
-    });
-    auto unregister = qScopeGuard([] { RegisterImportImageHandler(nullptr); });
     auto *image = dynamic_cast<TBrimImage *>(Window->InsertComFromLibrary(QStringLiteral("Image"), false, 20, 20));
     ASSERT_NE(image, nullptr);
     W->ActiveGroup()->SelNone(true);
