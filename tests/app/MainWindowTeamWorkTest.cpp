@@ -2182,6 +2182,7 @@ TEST_F(TeamJoinedMemberTest, TheMainMenusContributorsEntryLetsTheCreatorManageTh
         ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(dlg, 5) && rowOf(dlg, dot) >= 0; }, KWait));
         // A focused button does not take Enter: Close, focused by a press that
         // slid off it, stays; the empty box is refused.
+        ASSERT_TRUE(brim::test::IsUserClickable(dlg->Btn_Close));
         QTest::mousePress(dlg->Btn_Close, Qt::LeftButton);
         QTest::mouseMove(dlg->Btn_Close, QPoint(-20, -20));
         QTest::mouseRelease(dlg->Btn_Close, Qt::LeftButton, {}, QPoint(-20, -20));

@@ -497,6 +497,7 @@ TEST_F(TeamProjectListTest, ReviewEnterOnTheFocusedCancelSends)
         auto &dlg = static_cast<TFormSendReview &>(ADialog);
         dlg.ShowMessage = [&](const QString &AText) { Messages << AText; };
         EXPECT_EQ(dlg.Memo_Email->toPlainText(), QStringLiteral("c@team.test"));
+        EXPECT_TRUE(brim::test::IsUserClickable(dlg.Btn_Cancel));
         QTest::mousePress(dlg.Btn_Cancel, Qt::LeftButton);
         QTest::mouseMove(dlg.Btn_Cancel, QPoint(-20, -20));
         QTest::mouseRelease(dlg.Btn_Cancel, Qt::LeftButton, {}, QPoint(-20, -20));
