@@ -85,8 +85,18 @@ void TBrimSvg::DblClick()
 {
     const bool wasSelected = IsSelected();
     TBrimComponent::DblClick();
-    if (!wasSelected || IsPreview())
-        return;
+    if (wasSelected && !IsPreview())
+        PickSourceFile();
+}
+
+void TBrimSvg::DoDoubleClickAfterSelected(float, float)
+{
+    if (!IsPreview())
+        PickSourceFile();
+}
+
+void TBrimSvg::PickSourceFile()
+{
     try {
         const QString file = FilePicker() ? FilePicker()() : QString();
         if (file.isEmpty())

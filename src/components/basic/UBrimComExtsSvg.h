@@ -40,6 +40,9 @@ public:
     static TFilePicker &FilePicker();
 
     void DblClick() override;
+    // A double click on the selected component, which the selection frame
+    // covers.
+    void DoDoubleClickAfterSelected(float X, float Y) override;
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(pugi::xml_node AComNode) override;
 
@@ -51,6 +54,8 @@ protected:
     void DrawCom(TCanvas &Canvas) override;
 
 private:
+    // Asks for an SVG file and shows its copy, with one undo step.
+    void PickSourceFile();
     void FreeSvgImage();
     bool LoadSvgFile();
 
