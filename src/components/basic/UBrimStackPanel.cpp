@@ -620,6 +620,13 @@ void TBrimImageSlider::SetIsAutoPlay(bool AValue)
     EnablePropInInspector(QStringLiteral("PlayInterval"), AValue);
 }
 
+void TBrimImageSlider::DoSetPropInitiaToInspector()
+{
+    TBrimStackPanel::DoSetPropInitiaToInspector();
+    // Selected again, the interval row says whether it plays.
+    EnablePropInInspector(QStringLiteral("PlayInterval"), FIsAutoPlay);
+}
+
 void TBrimImageSlider::SetIndicatorType(TImageSliderIndicatorType AValue)
 {
     FIndicatorType = AValue;

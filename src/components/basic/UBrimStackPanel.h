@@ -281,6 +281,7 @@ public:
 protected:
     void InitializeCom() override;
     void DoSetIsPreview(bool AValue) override;
+    void DoSetPropInitiaToInspector() override;
     void PrepareItem(TBrimScrollView *AItem) override;
 
 private:
