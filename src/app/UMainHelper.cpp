@@ -402,7 +402,9 @@ void TFrm_Main::CenterPageWorker(bool AReAlign)
     const TBrimPlatform platform = w->ProjectParams().BrimPlatform;
     if ((platform == MtMobile || platform == MtPad || platform == MtWeb) && FIsNeedResizeScrollChange) {
         const float scaled = w->Width() * w->ScaleValue();
-        w->SetPosition(QPointF(scaled < area->ClientWidth() ? std::round((area->Width() - scaled) / 2) : 0, w->Position().y()));
+        // Halves go to even, as everywhere the editor places by rounding.
+        const float x = scaled < area->ClientWidth() ? float(RoundHalfEven((area->Width() - scaled) / 2.0)) : 0.0f;
+        w->SetPosition(QPointF(x, w->Position().y()));
         if ((platform == MtMobile || platform == MtPad) && w->ScreenOrientation() == MoLandscape)
             w->SetPosition(QPointF(w->Position().x(), 0));
     }

@@ -2,6 +2,13 @@
 // to the widgets that take them: the canvas viewport, the component library
 // list, the project tree and the outline rows.
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
+#include "components/basic/UBrimMaster.h"
+#include "dialogs/FormPromptAgain.h"
+#include "editor/tools/UBrimLinks.h"
+#include "libs/vxcoms/VXControls.h"
+#include "options/UBrimLakeOptions.h"
+#include "pcommon/language/UMessageID.h"
 #include "navigation/FrameTrashDisplay.h"
 #include "app/FrameLibButtonBar.h"
 #include "navigation/FrameMasterDisplay.h"
@@ -297,6 +304,164 @@ TEST_F(MainWindowGestures, AMasterFromTheListLandsInsideTheVisibleCornerOfAScrol
     const QPoint visible = View->mapFromScene(Window->PageWorkContainer()->ScrollArea()->LocalToAbsolute(QPointF(0, 0)));
     EXPECT_NEAR(corner.x() - visible.x(), 24, 1) << "from the left edge of the visible canvas";
     EXPECT_NEAR(corner.y() - visible.y(), 24, 1) << "from the top edge of the visible canvas";
+}
+
+// A master made on the first page shows no link points; while no other page
+// uses it, Return opens it without a question. Placed on a second page, the
+// instance on the first page asks first when double-clicked, naming the
+// other page: Cancel keeps it closed, OK opens it, and with the box ticked
+// the question stops.
+TEST_F(MainWindowGestures, AMasterUsedOnAnotherPageAsksBeforeItOpens)
+{
+    ASSERT_TRUE(GetAppOption()->IsPromptUpdateMaster) << "asking is the default";
+    auto restore = qScopeGuard([] { GetAppOption()->IsPromptUpdateMaster = true; });
+    TBrimComponent *button = AddButton(100, 100);
+    ASSERT_NE(button, nullptr);
+    const QString first = Worker->CurrentPage()->ID();
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, CenterOf(button)));
+    ASSERT_EQ(Selection(), QList<TBrimComponent *>{button});
+    ASSERT_TRUE(button->LinkList() && button->LinkList()->Count() > 0) << "the button has a link to point from";
+    const auto barShown = [this] {
+        for (TBrimLinkDragButtonBar *bar : Worker->LinkDragButtonbarList())
+            if (bar->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(brim::test::UserHover(Port(), CenterOf(button) + QPoint(2, 2)));
+    ASSERT_TRUE(QTest::qWaitFor(barShown, 60000)) << "a selected button shows its link point";
+
+    // The component menu turns it into a master.
+    ASSERT_TRUE(brim::test::UserClickThroughWindow(Port(), Qt::RightButton, CenterOf(button)));
+    QMenu *menu = Window->Menu(QStringLiteral("Pop_coms"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 60000));
+    QAction *toMaster = Window->Action(QStringLiteral("Act_Master"));
+    ASSERT_TRUE(toMaster->isEnabled() && toMaster->isVisible());
+    const QRect entry = menu->actionGeometry(toMaster);
+    QTest::mouseMove(menu, entry.center());
+    ASSERT_TRUE(brim::test::UserClick(menu, Qt::LeftButton, {}, entry.center()));
+    TBrimMaster *made = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            made = Selection().size() == 1 ? dynamic_cast<TBrimMaster *>(Selection().first()) : nullptr;
+            return made != nullptr;
+        },
+        60000));
+
+    // No link points beside a selected master, though it has a link: the
+    // bars are made for it and stay hidden.
+    ASSERT_TRUE(made->LinkList() && made->LinkList()->Count() > 0);
+    ASSERT_TRUE(brim::test::UserHover(Port(), CenterOf(made)));
+    ASSERT_TRUE(brim::test::UserHover(Port(), CenterOf(made) + QPoint(2, 2)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<TBrimLinkDragButtonBar *> bars = Worker->LinkDragButtonbarList();
+            return !bars.isEmpty() && bars.first()->Link() == made->LinkList()->Items[0];
+        },
+        60000));
+    EXPECT_FALSE(barShown()) << "a link point beside the master";
+
+    // While no other page uses it, Return opens it at once: nothing asks.
+    bool asked = false;
+    {
+        auto watch = brim::test::DriveModal<TFrm_PromptAgain>(asked, [](TFrm_PromptAgain *) {});
+        QTest::keyClick(Port(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Worker->ActiveGroup() == made; }, 60000)) << "Return opens the master";
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(asked);
+    QTest::keyClick(Port(), Qt::Key_Escape);
+    if (Worker->ActiveGroup() != Worker->RootGroup())
+        QTest::keyClick(Port(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Worker->ActiveGroup() == Worker->RootGroup(); }, 60000));
+
+    // A second page with the master on it, placed from the master list.
+    const QString second = AddPageByKeys();
+    ASSERT_FALSE(second.isEmpty());
+    ShowPage(second);
+    brim::test::UserClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
+    TFrame_MasterDisplay *masters = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (TFrame_MasterDisplay *d : Window->findChildren<TFrame_MasterDisplay *>())
+                if (d->isVisible() && d->Lst_Master->count() == 1)
+                    masters = d;
+            return masters != nullptr;
+        },
+        60000));
+    const QPoint tile = masters->Lst_Master->visualItemRect(masters->Lst_Master->item(0)).center();
+    brim::test::UserClick(masters->Lst_Master->viewport(), Qt::LeftButton, {}, tile);
+    brim::test::UserDClick(masters->Lst_Master->viewport(), Qt::LeftButton, {}, tile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Worker->RootGroup()->Items().size() == 1; }, 60000));
+    ASSERT_EQ(Worker->RootGroup()->Items().first()->TypeID(), QStringLiteral("Master"));
+    const QString secondName = PageItem(second)->DataSource()->Title();
+    auto *secondPage = dynamic_cast<TBrimPage *>(PageItem(second)->DataSource());
+    ASSERT_NE(secondPage, nullptr);
+    const QString secondPath = secondPage->GetTreePath(QStringLiteral("/"));
+    ShowPage(first);
+
+    const auto instance = [&]() -> TBrimMaster * {
+        const QList<TBrimComponent *> items = Worker->RootGroup()->Items();
+        return items.size() == 1 ? dynamic_cast<TBrimMaster *>(items.first()) : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return instance() != nullptr; }, 60000));
+
+    struct Round
+    {
+        const char *Name;
+        bool Asks;
+        bool Tick;
+        bool Ok;
+    };
+    const Round rounds[] = {
+        {"Cancel keeps it closed", true, false, false},
+        {"OK opens it and asks again next time", true, false, true},
+        {"OK with the box ticked opens it", true, true, true},
+        {"after the ticked box nothing asks", false, false, true},
+    };
+    for (const Round &r : rounds) {
+        SCOPED_TRACE(r.Name);
+        TBrimMaster *m = instance();
+        ASSERT_NE(m, nullptr);
+        bool shown = false;
+        QString text, title;
+        bool boxShown = false, boxTicked = true;
+        auto driver = brim::test::DriveModal<TFrm_PromptAgain>(shown, [&](TFrm_PromptAgain *d) {
+            text = d->Text1->text();
+            title = d->Title();
+            boxShown = d->CheckBox() && d->CheckBox()->isVisible();
+            boxTicked = boxShown && d->CheckBox()->isChecked();
+            if (r.Tick && boxShown)
+                EXPECT_TRUE(brim::test::ClickReachable(d->CheckBox()));
+            EXPECT_TRUE(brim::test::ClickReachable(r.Ok ? d->ButtonOK() : d->ButtonCancel()));
+        });
+        DoubleClick(Port(), CenterOf(m));
+        TBrimGroup *opened = r.Ok ? static_cast<TBrimGroup *>(m) : Worker->RootGroup();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return shown == r.Asks && !QApplication::activeModalWidget() && Worker->ActiveGroup() == opened; },
+            60000))
+            << "asked " << shown;
+        driver.reset();
+        if (r.Asks) {
+            const QString crlf = QStringLiteral("\r\n");
+            const QString head = QStringLiteral("The master is using by the following page(s), modify it will also "
+                                                "lead to these pages are modified: ");
+            EXPECT_EQ(MessageStrs[msgProjectUpdateMasterMessages], head + crlf);
+            EXPECT_EQ(text, head + crlf + crlf + secondPath) << "the heading, then the one other page";
+            EXPECT_TRUE(secondPath.endsWith(secondName)) << secondPath.toStdString();
+            EXPECT_EQ(title, QStringLiteral("Are you sure to edit this master?"));
+            EXPECT_TRUE(boxShown);
+            EXPECT_FALSE(boxTicked) << "the box starts unticked";
+        }
+        EXPECT_EQ(GetAppOption()->IsPromptUpdateMaster, !r.Tick && r.Asks);
+        if (!r.Ok)
+            continue;
+        // Esc ends the edit; the page shows the master anew.
+        QTest::keyClick(Port(), Qt::Key_Escape);
+        if (Worker->ActiveGroup() != Worker->RootGroup())
+            QTest::keyClick(Port(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Worker->ActiveGroup() == Worker->RootGroup() && instance(); }, 60000));
+    }
 }
 
 TEST_F(MainWindowGestures, ALibraryEntryDraggedOntoThePageLandsAtThePointer)

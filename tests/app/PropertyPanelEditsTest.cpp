@@ -8,6 +8,7 @@
 #include "components/basic/UBrimComExtsArrow.h"
 #include "components/basic/UBrimComExtsRepeater.h"
 #include "editor/UBrimCurvedLineAdjuster.h"
+#include "editor/UBrimGaper.h"
 #include "editor/UBrimEditGroupMaskLayer.h"
 #include "editor/UBrimRepeaterHander.h"
 #include "editor/UBrimSelectFrame.h"
@@ -1277,6 +1278,112 @@ TEST_F(CanvasAidsTest, TheAppendColumnTabWidensTheRepeaterAndItsWField)
         EXPECT_TRUE(QTest::qWaitFor([&] { return Field("Width") == std::lround(rep->Width()); }, 60000))
             << "the field shows " << Field("Width") << " for " << rep->Width();
         EXPECT_TRUE(h->HorBtn()->Visible()) << "the tab stays after the click";
+    }
+}
+
+// A repeater of two columns and two rows, its gaps dragged with the mouse.
+// The pointer at an edge of a gap shows the sizing arrow; a press there shows
+// the gap handle, and the drag changes the gap (from the edge where the next
+// cell starts) or the cells' size (from the edge where a cell ends), never
+// below 10 units. A press and release without moving changes nothing.
+TEST_F(CanvasAidsTest, DraggingAnEdgeOfAGapBetweenRepeaterCellsChangesTheGapOrTheCells)
+{
+    ASSERT_TRUE(Open("web"));
+    TBrimGroup *root = W()->RootGroup();
+    TBrimComponent *button = Add("Button", QPointF(120, 100));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ClickToSelect(button));
+    QWidget *make = Window->Control(QStringLiteral("Btn_TransToRepeater"));
+    ASSERT_NE(make, nullptr);
+    ASSERT_TRUE(ClickWhenReady(make, Qt::LeftButton, {}, QPoint(make->width() / 2, make->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dynamic_cast<TBrimRepeater *>(root->Items().value(0)) != nullptr; }, 60000));
+    auto *rep = dynamic_cast<TBrimRepeater *>(root->Items().first());
+    ASSERT_EQ(rep->GetRepeatLayout(), rlTile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->SelItems() == QList<TBrimComponent *>{rep}; }, 60000));
+    THander *tabs = W()->SelectFrame()->Hander();
+    for (TAppendBtn *tab : {tabs->HorBtn(), tabs->VertBtn()}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->Visible() && tab->Visible(); }, 60000));
+        const qsizetype cells = rep->Cells().size();
+        ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, CentreOf(tab)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rep->Cells().size() > cells; }, 60000));
+    }
+    ASSERT_EQ(rep->Cols(), 2);
+    ASSERT_EQ(rep->Rows(), 2);
+    ASSERT_GT(rep->HoriGap(), 6) << "a gap wider than the two grips";
+    ASSERT_GT(rep->VertGap(), 6);
+    // The pointer's shape over the selection is the frame's.
+    TBrimSelectFrame *frame = W()->SelectFrame();
+    TGaper *handle = frame->Gaper();
+    ASSERT_NE(handle, nullptr);
+    const float s = W()->ScaleValue();
+
+    struct Case
+    {
+        const char *Name;
+        bool Rows;       // a gap between rows, else between columns
+        bool CellEdge;   // the edge where the cell before the gap ends
+        float Drag;      // page units along the axis; NAN: past the cell's start
+        TGaperDownMode Place;
+    };
+    const Case cases[] = {
+        {"the far edge of a column gap widens the gap", false, false, 15, dpRight},
+        {"the far edge of a row gap makes the gap taller", true, false, 12, dpBottom},
+        {"the near edge of a column gap widens the cells", false, true, 20, dpLeft},
+        {"the near edge of a row gap makes the cells taller", true, true, 10, dpTop},
+        {"a press and release without moving changes nothing", false, false, 0, dpRight},
+        {"the near edge dragged past the cell's start leaves cells of 10", false, true, NAN, dpLeft},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const float b = rep->BorderOffset();
+        const float gap = c.Rows ? rep->VertGap() : rep->HoriGap();
+        const float cell = c.Rows ? rep->ItemHeight() : rep->ItemWidth();
+        const float otherGap = c.Rows ? rep->HoriGap() : rep->VertGap();
+        const float otherCell = c.Rows ? rep->ItemWidth() : rep->ItemHeight();
+        const float edge = b + cell + (c.CellEdge ? 0 : gap);
+        const float across = b + otherCell / 2;
+        const QPointF local = c.Rows ? QPointF(across, edge) : QPointF(edge, across);
+        const QPoint at = ViewPointOf(rep->LocalToAbsolute(local));
+        // Over a cell first: the plain pointer, so that the arrow below is new.
+        ASSERT_TRUE(brim::test::UserHover(Port(), CentreOf(rep->CellAt(0, 0))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->cursor().shape() == Qt::ArrowCursor; }, 60000));
+        ASSERT_TRUE(brim::test::UserHover(Port(), at));
+        const Qt::CursorShape arrow = c.Rows ? Qt::SizeVerCursor : Qt::SizeHorCursor;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->cursor().shape() == arrow; }, 60000))
+            << "the pointer shows " << frame->cursor().shape();
+        EXPECT_EQ(handle->Mode(), c.Rows ? gmVert : gmHori);
+        EXPECT_EQ(handle->DownPos(), c.Place);
+        EXPECT_FALSE(handle->Visible()) << "the handle shows when pressed";
+
+        const float units = std::isnan(c.Drag) ? -(cell + 30) : c.Drag;
+        const int pixels = static_cast<int>(std::lround(units * s));
+        const QPoint to = at + (c.Rows ? QPoint(0, pixels) : QPoint(pixels, 0));
+        ASSERT_TRUE(brim::test::UserPress(Port(), Qt::LeftButton, {}, at));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handle->Visible(); }, 60000)) << "a press shows the handle";
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(brim::test::UserMove(Port(), at + (to - at) * i / 4));
+        ASSERT_TRUE(brim::test::UserRelease(Port(), Qt::LeftButton, {}, to));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !handle->Visible(); }, 60000)) << "the release hides the handle";
+
+        const float newGap = c.Rows ? rep->VertGap() : rep->HoriGap();
+        const float newCell = c.Rows ? rep->ItemHeight() : rep->ItemWidth();
+        if (std::isnan(c.Drag)) {
+            EXPECT_EQ(newCell, 10.0f);
+            EXPECT_EQ(newGap, gap);
+        } else if (c.CellEdge) {
+            EXPECT_NEAR(newCell, cell + pixels / s, 1);
+            EXPECT_EQ(newGap, gap);
+        } else {
+            EXPECT_NEAR(newGap, gap + pixels / s, 1);
+            EXPECT_EQ(newCell, cell);
+        }
+        EXPECT_EQ(c.Rows ? rep->HoriGap() : rep->VertGap(), otherGap) << "the other axis keeps its gap";
+        EXPECT_EQ(root->SelItems(), QList<TBrimComponent *>{rep});
+        // Every cell sits on the new grid.
+        for (TBrimRepeaterItem *cellItem : rep->Cells()) {
+            EXPECT_NEAR(cellItem->X(), cellItem->ColIndex() * (rep->ItemWidth() + rep->HoriGap()) + b, 0.5);
+            EXPECT_NEAR(cellItem->Y(), cellItem->RowIndex() * (rep->ItemHeight() + rep->VertGap()) + b, 0.5);
+        }
     }
 }
 

@@ -311,6 +311,46 @@ TEST_F(CanvasPointerTest, ADoubleClickOpensAGroupAndFreezesTheRest)
     EXPECT_EQ(group->Items(), (QList<TBrimComponent *>{under, over})) << "the grouping itself stays";
 }
 
+// Return opens a selected group. On the shell beside the page a click only
+// empties the group's selection; a double click there ends the edit.
+TEST_F(CanvasPointerTest, ADoubleClickOnTheShellBesideThePageClosesTheOpenGroup)
+{
+    ASSERT_TRUE(Open("desktop"));
+    TBrimComponent *a = Add("Shape", QPointF(100, 100));
+    TBrimComponent *b = Add("Shape", QPointF(300, 100));
+    ASSERT_TRUE(a && b);
+    TBrimGroup *root = W()->RootGroup();
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, CentreOf(a)));
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CentreOf(b)));
+    ASSERT_EQ(Selection().size(), 2);
+    QCoreApplication::processEvents();
+    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+    auto *group = dynamic_cast<TBrimGroup *>(Selection().value(0));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Items().size(), 2);
+
+    QTest::keyClick(Port(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->ActiveGroup() == group; }, 60000)) << "Return opens the group";
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, CentreOf(a)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Selection() == QList<TBrimComponent *>{a}; }, 60000));
+
+    const QRectF page = W()->Content()->BoundsRect();
+    ASSERT_GT(page.left(), 4) << "the shell lies left of the page";
+    const QPoint shell = PointOf(W(), QPointF(page.left() / 2, page.center().y()));
+    ASSERT_TRUE(Port()->rect().contains(shell));
+    // The pointer is where the user clicks.
+    QCursor::setPos(Port()->mapToGlobal(shell));
+    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, shell));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Selection().isEmpty(); }, 60000));
+    EXPECT_EQ(W()->ActiveGroup(), group) << "a click beside the page keeps the group open";
+
+    DoubleClick(Port(), shell);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->ActiveGroup() == root; }, 60000))
+        << "a double click on the shell ends the edit";
+    EXPECT_TRUE(W()->GroupChainItems().isEmpty());
+    EXPECT_EQ(group->Items().size(), 2);
+}
+
 // The link point of a selected component sits above its link area, 2 screen
 // pixels over it and 4 inside its right end, at its own screen size at 100 %
 // and at 200 %; with no room above in the view it goes 2 pixels below.

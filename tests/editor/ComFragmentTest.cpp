@@ -6,7 +6,10 @@
 #include "editor/UComFragment.h"
 #include "editor/UComSheetPacker.h"
 #include "pcommon/language/UMessageID.h"
+#include "pcommon/pages/UBrimDocumentNode.h"
+#include "pcommon/pages/UBrimDocumentParams.h"
 #include "pcommon/pages/UBrimZipFile.h"
+#include "resources/UGlobalTypes.h"
 #include "resources/UAppUtils.h"
 #include "talvik/TalvikError.h"
 
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace workerfixture;
@@ -191,6 +195,49 @@ TEST_F(ComFragmentTest, APictureStoredWithABackslashIsFound)
     ASSERT_EQ(list.size(), 1);
     const QString path = QRegularExpression(QStringLiteral("<URL>([^<]+)</URL>")).match(GetComXmlText(list[0])).captured(1);
     EXPECT_EQ(brim::test::ReadFile(path), picture);
+}
+
+// In a team project a fragment goes only into a page this user holds: for a
+// page held by another member or by nobody the import asks for no file and
+// inserts nothing.
+TEST_F(ComFragmentTest, InATeamProjectOnlyAPageTheUserHoldsTakesAFragment)
+{
+    const QString file = WriteArchive(Archive({{"index.xml", Index("5.3", ImageControl("F1", 0, QString()))}}));
+    const TBrimProjectType wasType = CurrentProjectType;
+    CurrentProjectType = ptTeamProject;
+    RegisterCurrentUserProvider([] { return TBrimNodeUser{QStringLiteral("7"), QStringLiteral("me"), QString()}; });
+    auto restore = qScopeGuard([wasType] {
+        CurrentProjectType = wasType;
+        RegisterCurrentUserProvider(nullptr);
+    });
+    struct Case
+    {
+        const char *Name;
+        int Holder;
+        int Taken;
+    };
+    const Case cases[] = {
+        {"held by another member", 8, 0},
+        {"held by nobody", 0, 0},
+        {"held by the user", 7, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEnterprisePageLockInfo lock;
+        lock.PageID = Worker->CurrentPage()->ID();
+        lock.UserID = c.Holder;
+        Worker->CurrentPage()->SetLockEidtorInfo(lock);
+        int asked = 0;
+        Fragment.OnAskOpenFileName = [&] {
+            ++asked;
+            return file;
+        };
+        const int before = ComCount();
+        Fragment.ImportFragment(QPointF(0, 0));
+        EXPECT_EQ(asked, c.Taken) << "the file is asked for only when the page may take it";
+        EXPECT_EQ(ComCount(), before + c.Taken);
+        EXPECT_TRUE(Alerts.isEmpty()) << Alerts.join('|').toStdString();
+    }
 }
 
 struct TRefusedFragment
