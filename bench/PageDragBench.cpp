@@ -5,7 +5,10 @@
 // components (BRIM_BENCH_COMPONENTS, see BenchPage.h): "dense" puts every
 // component inside the visible part of the page, "spread" keeps the
 // generated rows (ten a row, most of them far below the view). Counters give
-// CPU and wall time per step; run one size per process.
+// CPU and wall time per step; run one size per process. While the frame
+// moves the view draws the page from a picture of it (pictures_per_drag);
+// BRIM_BENCH_PAGE_PICTURE=0 paints the page again under the trail at every
+// step instead, as before the picture.
 #include "BenchPage.h"
 #include "WindowBenchMain.h"
 #include "app/FormMain.h"
@@ -95,6 +98,8 @@ void Drag(benchmark::State &AState, bool ADense)
     }
     auto *view = qobject_cast<QGraphicsView *>(window->PageWorkView());
     TBrimPageWorker *worker = window->PageWorker();
+    if (qEnvironmentVariable("BRIM_BENCH_PAGE_PICTURE") == QLatin1String("0"))
+        worker->SetIsPagePictureWhileDragging(false);
     if (!view) {
         AState.SkipWithError("no page view");
         return;
@@ -152,7 +157,7 @@ void Drag(benchmark::State &AState, bool ADense)
     }
     quint64 time = 1000;
     double cpuSum = 0, wallSum = 0, worstWall = 0;
-    int steps = 0;
+    int steps = 0, rounds = 0, pictures = 0;
     // Selected first, as after the click that picks it out: the drag then
     // moves it on both layouts.
     worker->RootGroup()->SelNone(false);
@@ -193,6 +198,9 @@ void Drag(benchmark::State &AState, bool ADense)
             worstWall = std::max(worstWall, wall);
             ++steps;
         }
+        // Pictures of the page the view took while the frame moved.
+        pictures += worker->RootGroup()->PicturesTaken();
+        ++rounds;
         SendMouse(port, QEvent::MouseButtonRelease, at(grip + travel), Qt::LeftButton,
                   Qt::NoButton, time);
         QApplication::processEvents();
@@ -212,6 +220,7 @@ void Drag(benchmark::State &AState, bool ADense)
     AState.counters["step_cpu_ms"] = steps ? cpuSum / steps : 0;
     AState.counters["step_wall_ms"] = steps ? wallSum / steps : 0;
     AState.counters["worst_step_wall_ms"] = worstWall;
+    AState.counters["pictures_per_drag"] = rounds ? double(pictures) / rounds : 0;
 }
 
 void BM_DragDense(benchmark::State &state) { Drag(state, true); }

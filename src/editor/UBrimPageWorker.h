@@ -411,6 +411,14 @@ public:
     TBrimSnapAlignLine *TopSnapAlignLine() const { return FTopSnapAlignLine; }
     TBrimSnapAlignLine *BottomSnapAlignLine() const { return FBottomSnapAlignLine; }
     TBrimSnapAlignLine *MiddleAlignLine() const { return FMiddleAlignLine; }
+    // While the selection frame is dragged the components stay where they
+    // are (they move at the release): the view draws the page from one
+    // picture of it meanwhile, and the frame, the snap lines and the
+    // measurement repaint their trail from that picture.
+    void HoldPagePicture(bool AOn);
+    // Off: the page is painted again under the trail at every step.
+    bool IsPagePictureWhileDragging() const { return FIsPagePictureWhileDragging; }
+    void SetIsPagePictureWhileDragging(bool AValue);
     // Where components may be placed, in content coordinates.
     QRectF GetComsAvailablePositionArea() override;
     // Unchanged in a group with relative child coordinates, else clamped.
@@ -747,6 +755,7 @@ private:
     int FSnapAlignTolerance = 4;
     std::vector<std::unique_ptr<TSnapAlignRec>> FSnapAlignList;
     bool FIsAutoScrolling = false;
+    bool FIsPagePictureWhileDragging = true;
     bool FIsCanChangeContentSize = false;
     bool FScrollClipWorkerVisible = false;
     std::unique_ptr<TUndoManager> FUndoManager;

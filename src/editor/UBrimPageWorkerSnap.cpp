@@ -456,6 +456,19 @@ void TBrimPageWorker::ShowSnapAlignLines(bool IsSizing)
     }
 }
 
+void TBrimPageWorker::HoldPagePicture(bool AOn)
+{
+    if (FRootGroup)
+        FRootGroup->SetDrawnFromPicture(AOn && FIsPagePictureWhileDragging);
+}
+
+void TBrimPageWorker::SetIsPagePictureWhileDragging(bool AValue)
+{
+    FIsPagePictureWhileDragging = AValue;
+    if (!AValue)
+        HoldPagePicture(false);
+}
+
 void TBrimPageWorker::HideSnapAlignlines()
 {
     for (TBrimSnapAlignLine *line : {FLeftSnapAlignLine, FRightSnapAlignLine, FCenterSnapAlignLine,

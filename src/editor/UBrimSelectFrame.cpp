@@ -173,6 +173,7 @@ void TBrimSelectFrame::RefreshTableEditor()
 
 void TBrimSelectFrame::HideFrame()
 {
+    FPageWorker->HoldPagePicture(false);
     if (FHander)
         FHander->HideHander();
     RefreshTableEditor();
@@ -842,6 +843,7 @@ void TBrimSelectFrame::MoveStep(TShiftState Shift, float X, float Y)
     if (hidden)
         if (TControl *parent = FPageWorker->ParentControl())
             parent->Repaint();
+    FPageWorker->HoldPagePicture(true);
     QPointF target = CalcMoveTarget(Shift.testFlag(F::ssCtrl), X - static_cast<float>(FMouseDownPos.x()),
                                     Y - static_cast<float>(FMouseDownPos.y()), Width(), Height());
     if (Shift.testFlag(F::ssShift)) {
@@ -859,6 +861,7 @@ void TBrimSelectFrame::MoveStep(TShiftState Shift, float X, float Y)
 
 void TBrimSelectFrame::SizeStep(float X, float Y)
 {
+    FPageWorker->HoldPagePicture(true);
     const QPointF p = CalcSizeTarget(false, X, Y, Width(), Height());
     SizeByPoint(p, p == QPointF(X, Y));
     ShowOnlyNewSnapLines(FPageWorker, true);
@@ -1005,6 +1008,7 @@ void TBrimSelectFrame::MouseUp(TMouseButton Button, TShiftState Shift, float X, 
         return;
     TSizeMoveControl::MouseUp(Button, Shift, X, Y);
     FIsMoving = false;
+    FPageWorker->HoldPagePicture(false);
     ForgetSnapNeighbours();
     FMousePos = QPointF(X, Y);
     FIsHoveredLinkFlag = false;

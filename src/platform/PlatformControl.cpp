@@ -2,11 +2,17 @@
 #include "platform/PlatformChildRun.h"
 
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
+#include <QGraphicsView>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QRegion>
 #include <QTimer>
 #include <QTransform>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +33,114 @@ public:
 
 private:
     const TControl *FOld;
+};
+
+// Draws its item's subtree on a view from a picture of it (see
+// SetDrawnFromPicture). Qt tells the effect when anything in the subtree asks
+// for a repaint or changes its geometry; another view, transform, size, pixel
+// ratio or opacity needs a new picture as well. A picture is taken during a
+// paint of all the view shows of the subtree, with Qt passing over what lies
+// outside the view; a paint of less draws the subtree as always.
+class TControlPictureEffect : public QGraphicsEffect
+{
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    int Taken = 0;
+
+    // The views' areas being painted are known from their paint events.
+    void Watch(QWidget *AViewport)
+    {
+        if (AViewport)
+            AViewport->installEventFilter(this);
+    }
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint) {
+            FPainted = qobject_cast<QWidget *>(AObject);
+            FExposed = static_cast<QPaintEvent *>(AEvent)->region();
+        }
+        return false;
+    }
+
+protected:
+    void sourceChanged(ChangeFlags) override
+    {
+        FValid = false;
+        FAsked = false;
+    }
+    void draw(QPainter *APainter) override
+    {
+        QPaintDevice *device = APainter->device();
+        auto *widget = device && device->devType() == QInternal::Widget ? static_cast<QWidget *>(device) : nullptr;
+        if (!widget) {
+            drawSource(APainter);
+            return;
+        }
+        const QTransform world = APainter->worldTransform();
+        const qreal ratio = widget->devicePixelRatioF();
+        const qreal opacity = APainter->opacity();
+        if (!FValid || FWidget != widget || world != FWorld || widget->size() != FSize || ratio != FRatio
+            || opacity != FOpacity) {
+            QRect shown = sourceBoundingRect(Qt::DeviceCoordinates).toAlignedRect() & widget->rect();
+            // Where a parent clips it.
+            if (APainter->hasClipping())
+                shown &= world.mapRect(APainter->clipBoundingRect()).toAlignedRect();
+            if (widget != FPainted || !(QRegion(shown) - FExposed).isEmpty()) {
+                drawSource(APainter);
+                // Once after each change, the view paints all of it next.
+                if (!FAsked) {
+                    FAsked = true;
+                    widget->update(shown);
+                }
+                return;
+            }
+            Take(APainter, shown, ratio);
+            FAsked = false;
+            FWidget = widget;
+            FWorld = world;
+            FSize = widget->size();
+            FRatio = ratio;
+            FOpacity = opacity;
+            FValid = true;
+            ++Taken;
+        }
+        if (FPicture.isNull())
+            return;
+        APainter->save();
+        APainter->setWorldTransform(QTransform());
+        APainter->setOpacity(1);
+        APainter->drawPixmap(FOffset, FPicture);
+        APainter->restore();
+    }
+
+private:
+    // The subtree as the view shows it in AShown, its opacity applied.
+    void Take(QPainter *APainter, const QRect &AShown, qreal ARatio)
+    {
+        FOffset = AShown.topLeft();
+        FPicture = QPixmap();
+        if (AShown.isEmpty())
+            return;
+        FPicture = QPixmap(AShown.size() * ARatio);
+        FPicture.setDevicePixelRatio(ARatio);
+        FPicture.fill(Qt::transparent);
+        QPainter painter(&FPicture);
+        painter.setRenderHints(APainter->renderHints());
+        painter.setWorldTransform(APainter->worldTransform() * QTransform::fromTranslate(-AShown.x(), -AShown.y()));
+        drawSource(&painter);
+    }
+
+    QPixmap FPicture;
+    QPoint FOffset;
+    QPointer<QWidget> FWidget;
+    QTransform FWorld;
+    QSize FSize;
+    qreal FRatio = 0;
+    qreal FOpacity = 0;
+    bool FValid = false;
+    QPointer<QWidget> FPainted;
+    QRegion FExposed;
+    bool FAsked = false;
 };
 
 } // namespace
@@ -735,6 +849,35 @@ void TControl::Repaint()
     update();
     if (FAfterPaintLayer)
         FAfterPaintLayer->update();
+}
+
+void TControl::SetDrawnFromPicture(bool AValue)
+{
+    if (AValue == IsDrawnFromPicture())
+        return;
+    if (AValue) {
+        // An effect of its own (a shadow) stays; the control is drawn as always.
+        if (!graphicsEffect()) {
+            auto *effect = new TControlPictureEffect();
+            if (QGraphicsScene *shownIn = scene())
+                for (QGraphicsView *view : shownIn->views())
+                    effect->Watch(view->viewport());
+            setGraphicsEffect(effect);
+        }
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+}
+
+bool TControl::IsDrawnFromPicture() const
+{
+    return dynamic_cast<TControlPictureEffect *>(graphicsEffect()) != nullptr;
+}
+
+int TControl::PicturesTaken() const
+{
+    auto *effect = dynamic_cast<TControlPictureEffect *>(graphicsEffect());
+    return effect ? effect->Taken : 0;
 }
 
 QRectF TControl::boundingRect() const

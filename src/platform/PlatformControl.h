@@ -168,6 +168,15 @@ public:
     void EndUpdate();
     bool IsUpdating() const { return FUpdating > 0; }
     void Repaint();
+    // While on, a view draws the control with everything under it from one
+    // picture of them, taken again only after one of them changed or the
+    // view scrolled, zoomed, resized or faded them: what moves above them
+    // repaints its trail from the picture instead of painting them again.
+    // Other painting (grabs into images, exports) draws them as always.
+    void SetDrawnFromPicture(bool AValue);
+    bool IsDrawnFromPicture() const;
+    // Pictures taken since it was last switched on.
+    int PicturesTaken() const;
 
     // --- input (local coordinates); components may call these on each other
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) {}

@@ -352,6 +352,79 @@ TEST_F(MainWindowMeasureTest, EachDragSnapsAndMeasuresAgainstWhereTheOthersAreNo
     EXPECT_EQ(shown.Image(), shown.Repainted()) << "the frame's trail is gone after the release";
 }
 
+// The selection frame dragged over a page full of Buttons through stops
+// where it snaps (two snap lines) and one where it does not, the measurement
+// showing at each: while the drag lasts the page is drawn from one picture
+// of it, and what the screen shows at each stop is what it shows once the
+// page is painted again in full the old way. After the release the screen
+// needs no repaint either.
+TEST_F(MainWindowMeasureTest, DuringADragTheScreenShowsWhatAFullRepaintOfThePageShows)
+{
+    OpenWebProject(QStringLiteral("Picture.bl"));
+    W->Params()->SetIsSnapAlign(true);
+    W->Params()->SetIsSnapToGrid(false);
+    // Five rows of four, 100 x 40, 130 apart across and 90 down; the one
+    // dragged is smaller, so that it never covers one of them exactly.
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 4; ++col)
+            Add(40 + 130 * col, 60 + 90 * row);
+    TBrimComponent *a = Add(600, 60, 60, 30);
+    brim::test::TShownPixels shown(View);
+    SelectOnly(a);
+    const QPointF press = a->Position() + QPointF(30, 15);
+    ASSERT_TRUE(brim::test::UserPress(Port(), Qt::LeftButton, {}, ViewPoint(press)));
+    QPointF at = press;
+    for (const QPointF by : {QPointF(2, 0), QPointF(6, 0)}) {
+        at = press + by;
+        Move(at, Qt::NoModifier, Qt::LeftButton);
+        shown.OnScreen();
+    }
+
+    // From where the frame started: its left and top edges 1 and 3 past a
+    // Button's snap onto them (lines shown), or every edge and centre lies 5
+    // or more from theirs and from the margins beside them (no line).
+    struct TStop
+    {
+        QPointF By;
+        bool Lines;
+    };
+    const TStop stops[] = {{{-429, 3}, true}, {{-298, 92}, true}, {{-353, 155}, false}, {{-169, 272}, true}};
+    for (const TStop &stop : stops) {
+        const QPointF to = press + stop.By;
+        // Each move painted before the next, as the window paints them; the
+        // last three fill their trail from the picture the first one saw.
+        int pictures = 0;
+        for (int i = 1; i <= 4; ++i) {
+            Move(at + (to - at) * (i / 4.0), Qt::NoModifier, Qt::LeftButton);
+            shown.OnScreen();
+            if (i == 1)
+                pictures = W->RootGroup()->PicturesTaken();
+        }
+        at = to;
+        ASSERT_TRUE(W->RootGroup()->IsDrawnFromPicture());
+        EXPECT_GE(pictures, 1);
+        EXPECT_EQ(W->RootGroup()->PicturesTaken(), pictures) << "no new picture for the trail";
+        EXPECT_TRUE(Measure()->IsShowing());
+        EXPECT_EQ(W->LeftSnapAlignLine()->Visible(), stop.Lines);
+        EXPECT_EQ(W->TopSnapAlignLine()->Visible(), stop.Lines);
+        const QImage drawn = shown.OnScreen();
+        W->SetIsPagePictureWhileDragging(false);
+        ASSERT_FALSE(W->RootGroup()->IsDrawnFromPicture());
+        Port()->update();
+        const QImage painted = shown.OnScreen();
+        W->SetIsPagePictureWhileDragging(true);
+        // A picture blended once may round a channel of a text's edge by one.
+        EXPECT_LE(brim::test::MaxChannelDifference(drawn, painted), 2)
+            << "stop at " << stop.By.x() << ", " << stop.By.y();
+    }
+    ASSERT_TRUE(brim::test::UserRelease(Port(), Qt::LeftButton, {}, ViewPoint(at)));
+    EXPECT_EQ(a->Position(), QPointF(430, 330));
+    EXPECT_FALSE(W->RootGroup()->IsDrawnFromPicture());
+    const QImage released = shown.OnScreen();
+    Port()->update();
+    EXPECT_LE(brim::test::MaxChannelDifference(released, shown.OnScreen()), 2) << "after the release";
+}
+
 TEST_F(MainWindowMeasureTest, SwitchingItOffInTheStatusBarLastsAcrossARestart)
 {
     OpenWebProject(QStringLiteral("Switch.bl"));

@@ -3,6 +3,7 @@
 #include "platform/PlatformControl.h"
 #include "support/ShownPixels.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QGraphicsView>
 #include <QTest>
@@ -522,6 +523,90 @@ TEST(ControlPaint, ViewShowsWhatAFullRepaintShowsWhileManyChildrenMove)
     EXPECT_EQ(shown(), repainted()) << "after the areas shrank";
     view.setScene(nullptr);
     delete parent;
+}
+
+// Children drawn from their parent's picture: a translucent frame dragged
+// above them repaints its trail from the picture without painting them
+// again, and every change below or around them shows at once, each with a
+// new picture. The screen's own pixels are compared with a full repaint.
+TEST(ControlPaint, ChildrenDrawnFromAPictureShowWhatAFullRepaintShows)
+{
+    TControlScene scene;
+    auto *root = new TProbe(QStringLiteral("r"), nullptr, nullptr, QRectF(0, 0, 600, 400));
+    root->FillColor = 0xFFFFFFFF;
+    scene.addItem(root);
+    auto *page = new TProbe(QStringLiteral("page"), nullptr, root, QRectF(0, 0, 600, 400));
+    std::vector<TProbe *> kids;
+    for (int i = 0; i < 200; ++i) {
+        kids.push_back(new TProbe(QString::number(i), nullptr, page, QRectF(i % 20 * 30, i / 20 * 40, 26, 36)));
+        kids.back()->FillColor = QColor::fromHsv(i * 7 % 360, 220, 220).rgba();
+    }
+    auto *frame = new TProbe(QStringLiteral("f"), nullptr, root, QRectF(20, 20, 80, 50));
+    frame->FillColor = 0x504080FF;
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setSceneRect(0, 0, 600, 400);
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    brim::test::TShownPixels pixels(&view);
+    const auto same = [&](int ATolerance = 0) {
+        return brim::test::MaxChannelDifference(pixels.OnScreen(), pixels.Repainted()) <= ATolerance;
+    };
+
+    page->SetDrawnFromPicture(true);
+    ASSERT_TRUE(page->IsDrawnFromPicture());
+    EXPECT_TRUE(same()) << "switched on";
+    EXPECT_EQ(page->PicturesTaken(), 1);
+    for (int step = 1; step <= 12; ++step) {
+        frame->SetPosition(QPointF(20 + step * 37, 20 + step * 23));
+        EXPECT_TRUE(same()) << "frame step " << step;
+    }
+    EXPECT_EQ(page->PicturesTaken(), 1) << "the frame's trail came from the one picture";
+
+    struct TChange
+    {
+        const char *What;
+        std::function<void()> Do;
+        int Tolerance = 0;
+    };
+    const TChange changes[] = {
+        {"a child's colour", [&] {
+             kids[45]->FillColor = 0xFF000000;
+             kids[45]->Repaint();
+         }},
+        {"a child moved over others", [&] { kids[46]->SetPosition(QPointF(310, 170)); }},
+        {"the moved child brought to the front", [&] { kids[46]->BringToFront(); }},
+        {"a child sized", [&] { kids[47]->SetSize(80, 20); }},
+        {"a child hidden", [&] { kids[48]->SetVisible(false); }},
+        {"a child added", [&] {
+             auto *k = new TProbe(QStringLiteral("n"), nullptr, page, QRectF(100, 100, 50, 50));
+             k->FillColor = 0xFF00FF00;
+         }},
+        {"a child freed", [&] { delete kids[49]; }},
+        {"the page scrolled", [&] { page->SetPosition(QPointF(-15, -25)); }},
+        // Blending the faded children twice may round a channel by one.
+        {"the page faded", [&] { page->SetOpacity(0.5f); }, 2},
+    };
+    for (const TChange &c : changes) {
+        const int before = page->PicturesTaken();
+        c.Do();
+        EXPECT_TRUE(same(c.Tolerance)) << c.What;
+        EXPECT_GT(page->PicturesTaken(), before) << c.What;
+        frame->SetPosition(frame->Position() + QPointF(-29, -11));
+        EXPECT_TRUE(same(c.Tolerance)) << c.What << ", then the frame moved";
+    }
+
+    page->SetDrawnFromPicture(false);
+    EXPECT_FALSE(page->IsDrawnFromPicture());
+    EXPECT_EQ(page->PicturesTaken(), 0);
+    kids[50]->FillColor = 0xFF0000FF;
+    kids[50]->Repaint();
+    EXPECT_TRUE(same(2)) << "switched off";
+    view.setScene(nullptr);
+    delete root;
 }
 
 TEST(Canvas, RoundedRectangleWithChosenCorners)
