@@ -1,0 +1,673 @@
+// An icon bar on a page resized in the property panel; the pictures of an
+// image carousel chosen, deleted and reordered in its dialog; a graffiti
+// drawn in its editor, kept, erased and cancelled.
+#include "PropertyEditing.h"
+#include "components/basic/FormMultiImgSelect.h"
+#include "components/basic/UBrimComExtsGraffiti.h"
+#include "components/basic/UBrimComExtsRepeater.h"
+#include "components/basic/UBrimComRapid.h"
+#include "components/basic/UBrimContentPanel.h"
+#include "components/basic/UGraffitiEditor.h"
+#include "dialogs/FormAlert.h"
+#include "dialogs/FormPromptAgain.h"
+#include "editor/UUndo.h"
+#include "pcommon/pages/UBrimPageNode.h"
+#include "support/UserInput.h"
+#include "app/UPreviewControllerIntf.h"
+#include "preview/UBrimPreviewController.h"
+#include "interactions/runtime/UBrimInteractiveWorker.h"
+#include "interactions/UBrimAniClock.h"
+#include "vx/VxTestUtil.h"
+#include "interactions/UBrimInteractiveData.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class WindowPicturesAndDrawingTest : public brim::test::PropertyEditingFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The window offers F5 from its start when the preview is there.
+        RegisterPreviewControllerFactory(&CreateBrimPreviewController);
+        AniClock().SetVirtual(true);
+        InstallInteractionRuntime();
+        PropertyEditingFixture::SetUp();
+        ASSERT_NE(OpenNewProject(QStringLiteral("Drawing.bl"), {QStringLiteral("--platform"), QStringLiteral("web")}),
+                  nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (Window && Window->PreviewController() && Window->PreviewController()->IsStarted())
+            Window->StopPreview();
+        RegisterPreviewControllerFactory({});
+        RegisterInteractionStarter({});
+        AniClock().SetVirtual(false);
+        PropertyEditingFixture::TearDown();
+    }
+
+    // Drags a type from the drawer to a point of the page; the new component.
+    TBrimComponent *DragOnto(const QString &AType, const QPointF &AOnPage)
+    {
+        const int before = W()->RootGroup()->Items().size();
+        const QPoint at = View()->mapFromScene(W()->RootGroup()->LocalToAbsolute(AOnPage));
+        if (!DragFromDrawer(AType, at) || W()->RootGroup()->Items().size() != before + 1)
+            return nullptr;
+        return W()->RootGroup()->Items().last();
+    }
+
+    QPoint OnView(TControl *AControl, const QPointF &ALocal) const
+    {
+        return View()->mapFromScene(AControl->LocalToAbsolute(ALocal));
+    }
+
+    // Picture files of the given names in the test's folder.
+    QStringList Pictures(int ACount, const QString &APrefix)
+    {
+        QStringList paths;
+        for (int i = 0; i < ACount; ++i) {
+            QImage picture(40 + i, 30, QImage::Format_ARGB32);
+            picture.fill(QColor(20 * i, 100, 200));
+            paths << Dir.filePath(QStringLiteral("%1%2.png").arg(APrefix).arg(i));
+            EXPECT_TRUE(picture.save(paths.last()));
+        }
+        return paths;
+    }
+
+    // When the open-file dialog shows next, types the quoted names of the
+    // files (all in one folder) into its name field and clicks Open.
+    static void PickFilesWhenAsked(const QStringList &APaths)
+    {
+        vxtest::WhenModalOf<QFileDialog>([APaths](QFileDialog *AFiles) {
+            auto *name = AFiles->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            AFiles->setDirectory(QFileInfo(APaths.first()).absolutePath());
+            QStringList quoted;
+            for (const QString &p : APaths)
+                quoted << QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"');
+            QTest::keyClicks(name, quoted.join(QLatin1Char(' ')));
+            if (name->completer() && name->completer()->popup())
+                name->completer()->popup()->hide();
+            auto *box = AFiles->findChild<QDialogButtonBox *>();
+            ASSERT_NE(box, nullptr);
+            QPushButton *open = box->button(QDialogButtonBox::Open);
+            ASSERT_TRUE(QTest::qWaitFor([open] { return open && open->isEnabled(); }, 60000));
+            ASSERT_TRUE(brim::test::UserClick(open, Qt::LeftButton));
+        });
+    }
+
+    // A double click where the component shows.
+    void DoubleClick(TBrimComponent *ACom, const QPointF &ALocal)
+    {
+        const QPoint at = OnView(ACom, ALocal);
+        brim::test::UserDClick(View()->viewport(), Qt::LeftButton, {}, at);
+        brim::test::UserRelease(View()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // Opens the drop-down of a choice row with a click and clicks the entry
+    // of the enumeration value named AKey.
+    ::testing::AssertionResult PickChoice(TBrimComponent *ACom, const QString &AProp, const char *AKey)
+    {
+        QComboBox *combo = nullptr;
+        if (!QTest::qWaitFor([&] { return (combo = qobject_cast<QComboBox *>(RowEditor(AProp))) && combo->isEnabled(); },
+                             60000))
+            return ::testing::AssertionFailure() << "no enabled drop-down";
+        const QMetaEnum values = TPropDescription::Of(ACom, AProp).Enum;
+        int ordinal = -1;
+        for (int i = 0; i < values.keyCount(); ++i)
+            if (qstrcmp(values.key(i), AKey) == 0)
+                ordinal = i;
+        const int row = combo->findData(ordinal);
+        if (row < 0)
+            return ::testing::AssertionFailure() << "no entry " << AKey;
+        BringIntoView(combo);
+        if (!ClickWhenReady(combo, Qt::LeftButton))
+            return ::testing::AssertionFailure() << "the click on the drop-down was refused";
+        QAbstractItemView *popup = combo->view();
+        if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, 60000))
+            return ::testing::AssertionFailure() << "the list did not open";
+        const QRect item = popup->visualRect(popup->model()->index(row, 0));
+        QTest::mouseMove(popup->viewport(), item.center());
+        brim::test::UserClick(popup->viewport(), Qt::LeftButton, {}, item.center());
+        if (!QTest::qWaitFor([&] { return !popup->isVisible() && combo->currentIndex() == row; }, 60000))
+            return ::testing::AssertionFailure() << "the entry was not taken";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Types a number into the spin box of a property's row.
+    ::testing::AssertionResult TypeNumber(const QString &AProp, float AValue)
+    {
+        auto *spin = qobject_cast<TVxSpinBox *>(RowEditor(AProp));
+        if (!spin || !spin->isEnabled())
+            return ::testing::AssertionFailure() << "no enabled spin box for " << AProp.toStdString();
+        BringIntoView(spin);
+        if (!TypeInto(spin->findChild<QLineEdit *>(), QString::number(AValue), Qt::Key_Return))
+            return ::testing::AssertionFailure() << "the click on the spin box was refused";
+        return ::testing::AssertionSuccess();
+    }
+
+    int UndoSteps() const { return W()->UndoManager()->CurrentPage()->Header(); }
+};
+
+// ---------------------------------------------------------------- icon bar
+
+// The drawer does not offer the icon bar; a page that holds one shows its
+// four buttons, each centred in an equal cell of the width and vertically,
+// and a width typed into the panel spreads them again at once.
+TEST_F(WindowPicturesAndDrawingTest, AnIconBarSpreadsItsFourButtonsOverTheWidthTypedIntoThePanel)
+{
+    EXPECT_EQ(DrawerEntry(QStringLiteral("IconBar")).second, nullptr);
+    // What a loaded page holds.
+    auto *bar = dynamic_cast<TBrimIconbar *>(
+        W()->RootGroup()->CreateNewCom(QStringLiteral("IconBar"), QPointF(60, 60), false, QString()));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Items().size(), 4);
+    EXPECT_EQ(bar->Size(), QSizeF(300, 56));
+    const QStringList aliases{QStringLiteral("btn1"), QStringLiteral("btn2"), QStringLiteral("btn3"),
+                              QStringLiteral("btn4")};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(bar->Items()[i]->TypeID(), QStringLiteral("IconButtonCommon")) << i;
+        EXPECT_EQ(bar->Items()[i]->Alias(), aliases[i]) << i;
+    }
+    const auto xs = [bar] {
+        QList<float> list;
+        for (TBrimComponent *b : bar->Items())
+            list << b->X();
+        return list;
+    };
+    ASSERT_FLOAT_EQ(bar->Items()[0]->Width(), 41);
+    EXPECT_EQ(xs(), (QList<float>{17, 92, 167, 242}));
+    for (TBrimComponent *b : bar->Items())
+        EXPECT_FLOAT_EQ(b->Y(), std::round((56 - b->Height()) / 2));
+
+    ASSERT_TRUE(ClickToSelect(bar));
+    const struct
+    {
+        const char *Width;
+        QList<float> X;
+    } cases[] = {// cells of 150: (150 - 41) / 2 = 54.5 rounds to the even 54
+                 {"600", {54, 204, 354, 504}},
+                 // cells of 50
+                 {"200", {5, 55, 105, 155}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Width);
+        auto *spin = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Width")));
+        ASSERT_NE(spin, nullptr);
+        ASSERT_TRUE(spin->isEnabled());
+        BringIntoView(spin);
+        ASSERT_TRUE(TypeInto(spin->findChild<QLineEdit *>(), QLatin1String(c.Width), Qt::Key_Return));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->Width() == QString::fromLatin1(c.Width).toFloat(); }, 60000));
+        EXPECT_EQ(xs(), c.X);
+    }
+}
+
+// ---------------------------------------------------------------- carousel pictures
+
+// Ten files chosen for an empty carousel: eight tiles and the toast; the add
+// tile is then disabled and a click on it shows the toast again. Delete
+// takes the selected last picture away, enables the add tile and selects the
+// picture now last. A picture dragged onto the third tile stands third, and
+// OK gives the carousel the pictures in that order.
+TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogKeepsEightPicturesInTheOrderDraggedTo)
+{
+    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 60)));
+    ASSERT_NE(carousel, nullptr);
+    ASSERT_EQ(carousel->ItemCount(), 0);
+    ASSERT_TRUE(ClickToSelect(carousel));
+    const QStringList files = Pictures(10, QStringLiteral("p"));
+    const QString tooMany = QStringLiteral("You can only add up to 8 images at a time.");
+
+    bool done = false;
+    QStringList chosen;
+    int selected = -2;
+    vxtest::WhenModalOf<TForm_MultiImgSelected>([&](TForm_MultiImgSelected *dlg) {
+        EXPECT_EQ(dlg->Title(), QStringLiteral("Import image"));
+        ClearToasts();
+        PickFilesWhenAsked(files);
+        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList().size() == 8; }, 60000)) << dlg->ImgList().size();
+        EXPECT_EQ(dlg->ImgList(), files.mid(0, 8));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !LastToast().isEmpty(); }, 60000));
+        EXPECT_EQ(LastToast().trimmed(), tooMany);
+        EXPECT_FALSE(dlg->AddTile()->isEnabled());
+        EXPECT_TRUE(dlg->Tiles()[7]->IsChecked()) << "the last picture is selected";
+
+        ClearToasts();
+        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !LastToast().isEmpty(); }, 60000));
+        EXPECT_EQ(LastToast().trimmed(), tooMany);
+        EXPECT_EQ(dlg->ImgList().size(), 8);
+
+        // Delete where the keyboard focus is.
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : dlg;
+        QTest::keyClick(focus, Qt::Key_Delete);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList().size() == 7; }, 60000));
+        EXPECT_EQ(dlg->ImgList(), files.mid(0, 7));
+        EXPECT_TRUE(dlg->AddTile()->isEnabled());
+        EXPECT_TRUE(dlg->Tiles()[6]->IsChecked()) << "the picture now last is selected";
+
+        // The first picture dragged onto the third.
+        TImgItem *first = dlg->Tiles()[0];
+        TImgItem *third = dlg->Tiles()[2];
+        const QPoint from = first->rect().center();
+        const QPoint to = first->mapFromGlobal(third->mapToGlobal(third->rect().center()));
+        ASSERT_TRUE(brim::test::UserPress(first, Qt::LeftButton, {}, from));
+        for (int step = 1; step <= 5; ++step)
+            ASSERT_TRUE(brim::test::UserMove(first, from + (to - from) * step / 5));
+        ASSERT_TRUE(brim::test::UserRelease(first, Qt::LeftButton, {}, to));
+        const QStringList reordered{files[1], files[2], files[0], files[3], files[4], files[5], files[6]};
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList() == reordered; }, 60000)) << dlg->ImgList().join(u',').toStdString();
+        EXPECT_TRUE(dlg->Tiles()[2]->IsChecked()) << "the dropped picture is selected";
+        chosen = dlg->ImgList();
+        selected = dlg->ItemIndex();
+        ASSERT_TRUE(brim::test::UserClick(dlg->ButtonOK(), Qt::LeftButton));
+        done = true;
+    });
+    DoubleClick(carousel, QPointF(60, 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && carousel->ItemCount() == 7; }, 60000)) << carousel->ItemCount();
+    QStringList urls;
+    for (int i = 0; i < carousel->ItemCount(); ++i)
+        if (auto *bg = dynamic_cast<TBrimImageBackground *>(carousel->ItemAt(i)))
+            urls << bg->URL();
+    ASSERT_EQ(urls.size(), 7);
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(carousel->GetSelectedIndex(), 2);
+    // The carousel keeps its own copies of the pictures: compare by name.
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(QFileInfo(urls[i]).size(), QFileInfo(chosen[i]).size()) << i;
+}
+
+// A file over 3,000,000 bytes adds nothing from there on and says the
+// picture is too large; a file that does not decode becomes a tile without
+// a picture that is left out of the list, and a click on it asks for files
+// as the add tile does.
+TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogRefusesALargeFileAndLeavesAnUndecodableOneOut)
+{
+    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 60)));
+    ASSERT_NE(carousel, nullptr);
+    ASSERT_TRUE(ClickToSelect(carousel));
+    const QStringList good = Pictures(2, QStringLiteral("g"));
+    const QString big = Dir.filePath(QStringLiteral("big.png"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(QByteArray(3500000, 'x')), 3500000);
+    }
+    const QString broken = Dir.filePath(QStringLiteral("broken.png"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_GT(f.write("not a picture"), 0);
+    }
+
+    bool done = false;
+    vxtest::WhenModalOf<TForm_MultiImgSelected>([&](TForm_MultiImgSelected *dlg) {
+        // The first good file, then the large one, then the second good one.
+        QString alert;
+        vxtest::WhenModalOf<TFrmAlert>([&alert](TFrmAlert *box) {
+            alert = box->Lab_Content->text();
+            ASSERT_TRUE(brim::test::UserClick(box->ButtonOK(), Qt::LeftButton));
+        });
+        PickFilesWhenAsked({good[0], big, good[1]});
+        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alert.isEmpty(); }, 60000));
+        EXPECT_EQ(alert, QStringLiteral("The image is too large, please reduce its size before using."));
+        EXPECT_EQ(dlg->ImgList(), QStringList{good[0]});
+
+        PickFilesWhenAsked({broken});
+        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->Tiles().size() == 3; }, 60000));
+        TImgItem *empty = dlg->Tiles()[1];
+        EXPECT_FALSE(empty->HasPicture());
+        EXPECT_TRUE(empty->URL().isEmpty());
+        EXPECT_EQ(dlg->ImgList(), QStringList{good[0]});
+
+        // A click on it asks for files.
+        PickFilesWhenAsked({good[1]});
+        ASSERT_TRUE(brim::test::UserClick(empty, Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList() == QStringList({good[0], good[1]}); }, 60000))
+            << dlg->ImgList().join(u',').toStdString();
+        ASSERT_TRUE(brim::test::UserClick(dlg->ButtonOK(), Qt::LeftButton));
+        done = true;
+    });
+    DoubleClick(carousel, QPointF(60, 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && carousel->ItemCount() == 2; }, 60000)) << carousel->ItemCount();
+}
+
+// ---------------------------------------------------------------- graffiti
+
+// A new graffiti is 400 by 400, red, strokes 6 wide. A double click opens the
+// editor over the page with the graffiti's rectangle as its surface and the
+// toolbar under it. A stroke dragged out of the surface and back in is split:
+// a line to the exit point, a new stroke from the entry point. OK hands the
+// points over moved by 2 and records one step; opening and OK again keeps
+// them and records nothing; erasing and OK records one step to no points;
+// cancel keeps them but marks the page changed; a click on the grey area
+// acts as OK.
+TEST_F(WindowPicturesAndDrawingTest, TheGraffitiEditorSplitsStrokesAtTheBorderAndHandsThemOver)
+{
+    auto *graffiti = dynamic_cast<TBrimGraffiti *>(DragOnto(QStringLiteral("Graffiti"), QPointF(40, 40)));
+    ASSERT_NE(graffiti, nullptr);
+    EXPECT_EQ(graffiti->Size(), QSizeF(400, 400));
+    EXPECT_EQ(graffiti->GetColor(), 0xFFFF0000u);
+    EXPECT_FLOAT_EQ(graffiti->StrokeThickness()->Value(), 6);
+    ASSERT_TRUE(ScrollToShow(graffiti, QPointF(200, 200)));
+    QWidget *port = View()->viewport();
+
+    const auto open = [&]() -> TGraffitiCanvas * {
+        EXPECT_TRUE(ClickToSelect(graffiti));
+        DoubleClick(graffiti, QPointF(200, 200));
+        TGraffitiCanvas *editor = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (editor = dynamic_cast<TGraffitiCanvas *>(W()->GetCurrentComEditor())); },
+                                    60000));
+        return editor;
+    };
+    const auto closed = [&] { return W()->GetCurrentComEditor() == nullptr; };
+    const auto clickButton = [&](TControl *AButton) {
+        return brim::test::UserClick(port, Qt::LeftButton, {},
+                                     OnView(AButton, QPointF(AButton->Width() / 2, AButton->Height() / 2)));
+    };
+
+    TGraffitiCanvas *editor = open();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(graffiti->IsEditStatus());
+    TGraffitiSurface *surface = editor->Surface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->AbsoluteRect(), graffiti->AbsoluteRect());
+    ASSERT_NE(editor->OkButton(), nullptr);
+    EXPECT_GE(editor->Toolbar()->AbsoluteRect().top(), surface->AbsoluteRect().bottom());
+    EXPECT_NEAR(editor->Toolbar()->AbsoluteRect().right(), surface->AbsoluteRect().right(), 1.5);
+
+    // In at the left, right, out over the right edge, back in lower down.
+    const QPoint press = OnView(surface, QPointF(100, 100));
+    ASSERT_TRUE(brim::test::UserPress(port, Qt::LeftButton, {}, press));
+    ASSERT_TRUE(brim::test::UserMove(port, OnView(surface, QPointF(150, 100))));
+    ASSERT_TRUE(brim::test::UserMove(port, OnView(surface, QPointF(460, 100))));
+    ASSERT_TRUE(brim::test::UserMove(port, OnView(surface, QPointF(300, 200))));
+    ASSERT_TRUE(brim::test::UserRelease(port, Qt::LeftButton, {}, OnView(surface, QPointF(300, 200))));
+    const QList<TGraffitiPoint> drawn = editor->Points();
+    ASSERT_EQ(drawn.size(), 5);
+    const QList<int> types{drawn[0].CoordinateType(), drawn[1].CoordinateType(), drawn[2].CoordinateType(),
+                           drawn[3].CoordinateType(), drawn[4].CoordinateType()};
+    EXPECT_EQ(types, (QList<int>{1, 2, 2, 1, 2}));
+    const float w = surface->Width();
+    // The exit point: on the right edge at the height of the point before.
+    EXPECT_FLOAT_EQ(drawn[2].X(), w);
+    EXPECT_FLOAT_EQ(drawn[2].Y(), drawn[1].Y());
+    // The entry point: on the right edge, on the line from the outside point
+    // to the point inside.
+    const QPointF outside = surface->AbsoluteToLocal(View()->mapToScene(OnView(surface, QPointF(460, 100))));
+    const QPointF inside(drawn[4].X(), drawn[4].Y());
+    EXPECT_FLOAT_EQ(drawn[3].X(), w);
+    EXPECT_NEAR(drawn[3].Y(), inside.y() + (w - inside.x()) * (outside.y() - inside.y()) / (outside.x() - inside.x()), 0.01);
+    EXPECT_TRUE(graffiti->PointList().isEmpty()) << "nothing reaches the graffiti before OK";
+
+    int steps = UndoSteps();
+    ASSERT_TRUE(clickButton(editor->OkButton()));
+    ASSERT_TRUE(QTest::qWaitFor(closed, 60000));
+    EXPECT_FALSE(graffiti->IsEditStatus());
+    ASSERT_EQ(graffiti->PointList().size(), drawn.size());
+    for (int i = 0; i < drawn.size(); ++i)
+        EXPECT_EQ(graffiti->PointList()[i], drawn[i].Clone(2, 2)) << i;
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    const QString text = graffiti->PointListContent();
+
+    // Open and OK: the same points, no step.
+    editor = open();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Points(), drawn);
+    steps = UndoSteps();
+    ASSERT_TRUE(clickButton(editor->OkButton()));
+    ASSERT_TRUE(QTest::qWaitFor(closed, 60000));
+    EXPECT_EQ(graffiti->PointListContent(), text);
+    EXPECT_EQ(UndoSteps(), steps);
+
+    // Cancel after a new stroke: the points stay, the page is changed.
+    ASSERT_TRUE(brim::test::UserClick(Window->Control(QStringLiteral("Btn_Save")), Qt::LeftButton));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->CurrentPage()->IsModified(); }, 60000));
+    editor = open();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(brim::test::UserPress(port, Qt::LeftButton, {}, OnView(surface = editor->Surface(), QPointF(50, 300))));
+    ASSERT_TRUE(brim::test::UserMove(port, OnView(surface, QPointF(90, 320))));
+    ASSERT_TRUE(brim::test::UserRelease(port, Qt::LeftButton, {}, OnView(surface, QPointF(90, 320))));
+    ASSERT_GT(editor->Points().size(), drawn.size());
+    ASSERT_TRUE(clickButton(editor->CancelButton()));
+    ASSERT_TRUE(QTest::qWaitFor(closed, 60000));
+    EXPECT_EQ(graffiti->PointListContent(), text);
+    EXPECT_TRUE(W()->CurrentPage()->IsModified());
+
+    // Erase and OK: one step to no points; Ctrl+Z brings them back.
+    editor = open();
+    ASSERT_NE(editor, nullptr);
+    steps = UndoSteps();
+    ASSERT_TRUE(clickButton(editor->EraseButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->Points().isEmpty(); }, 60000));
+    ASSERT_TRUE(clickButton(editor->OkButton()));
+    ASSERT_TRUE(QTest::qWaitFor(closed, 60000));
+    EXPECT_TRUE(graffiti->PointList().isEmpty());
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graffiti->PointListContent() == text; }, 60000));
+
+    // A new stroke, then a click on the grey area: kept as by OK.
+    editor = open();
+    ASSERT_NE(editor, nullptr);
+    surface = editor->Surface();
+    ASSERT_TRUE(brim::test::UserPress(port, Qt::LeftButton, {}, OnView(surface, QPointF(50, 300))));
+    ASSERT_TRUE(brim::test::UserMove(port, OnView(surface, QPointF(90, 320))));
+    ASSERT_TRUE(brim::test::UserRelease(port, Qt::LeftButton, {}, OnView(surface, QPointF(90, 320))));
+    const int withNew = editor->Points().size();
+    ASSERT_GT(withNew, drawn.size());
+    ASSERT_TRUE(brim::test::UserClick(port, Qt::LeftButton, {}, OnView(surface, QPointF(420, 200))));
+    ASSERT_TRUE(QTest::qWaitFor(closed, 60000));
+    EXPECT_EQ(graffiti->PointList().size(), withNew);
+}
+
+// ---------------------------------------------------------------- repeater
+
+// A shape made into a repeater is its one cell, "Repeater" of "Cell"s. A
+// width of 2.2 cells gives three columns and a height of 1.5 cells two rows,
+// cells of the seed's size at steps of size and gap. One row laid out keeps
+// every cell in row 0 and the height at the cell height, whatever height is
+// typed. A double click on a cell tells what editing a repeater means and
+// opens that cell; in the preview the cells stand where they stood.
+TEST_F(WindowPicturesAndDrawingTest, ARepeaterMadeFromAShapeGrowsItsGridAndOpensTheDoubleClickedCell)
+{
+    TBrimComponent *shape = DragOnto(QStringLiteral("Shape"), QPointF(40, 40));
+    ASSERT_NE(shape, nullptr);
+    const QSizeF seedSize = shape->Size();
+    ASSERT_TRUE(ClickToSelect(shape));
+    QWidget *convert = Window->Control(QStringLiteral("Btn_TransToRepeater"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return convert->isVisible() && convert->isEnabled(); }, 60000));
+    ASSERT_TRUE(brim::test::UserClick(convert));
+    TBrimRepeater *rep = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (rep = dynamic_cast<TBrimRepeater *>(W()->RootGroup()->Items().last())); },
+                                60000));
+    const QString id = rep->ID();
+    ASSERT_EQ(rep->Cells().size(), 1);
+    EXPECT_EQ(rep->DisplayName(), QStringLiteral("Repeater"));
+    EXPECT_EQ(rep->Cells()[0]->DisplayName(), QStringLiteral("Cell"));
+    const float cw = rep->Cells()[0]->Width(), ch = rep->Cells()[0]->Height();
+    EXPECT_EQ(QSizeF(cw, ch), seedSize);
+    EXPECT_EQ(rep->Size(), QSizeF(cw, ch));
+
+    ASSERT_TRUE(ClickToSelect(rep));
+    const auto grid = [rep] {
+        QList<QPair<int, int>> cells;
+        for (TBrimRepeaterItem *c : rep->Cells())
+            cells << qMakePair(c->RowIndex(), c->ColIndex());
+        std::sort(cells.begin(), cells.end());
+        return cells;
+    };
+    const auto laidOut = [&] {
+        for (TBrimRepeaterItem *c : rep->Cells())
+            if (c->Position() != QPointF(c->ColIndex() * (cw + 20), c->RowIndex() * (ch + 20)) ||
+                c->Size() != QSizeF(cw, ch))
+                return false;
+        return true;
+    };
+    const float wide = std::round(2.2f * (cw + 20));
+    ASSERT_TRUE(TypeNumber(QStringLiteral("Width"), wide));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rep->Width() == wide; }, 60000));
+    EXPECT_EQ(grid(), (QList<QPair<int, int>>{{0, 0}, {0, 1}, {0, 2}}));
+    EXPECT_TRUE(laidOut());
+    const float tall = std::round(1.5f * (ch + 20));
+    ASSERT_TRUE(TypeNumber(QStringLiteral("Height"), tall));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rep->Height() == tall; }, 60000));
+    EXPECT_EQ(grid(), (QList<QPair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}));
+    EXPECT_TRUE(laidOut());
+
+    // One row: the height follows the cell height, rows stay one.
+    ASSERT_TRUE(PickChoice(rep, QStringLiteral("RepeatLayout"), "rlHori"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rep->RepeatLayout() == rlHori; }, 60000));
+    for (TBrimRepeaterItem *c : rep->Cells())
+        EXPECT_EQ(c->RowIndex(), 0);
+    EXPECT_FLOAT_EQ(rep->Height(), ch);
+    ASSERT_TRUE(TypeNumber(QStringLiteral("Height"), 2 * ch + 100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rep->Height() == 2 * ch + 100; }, 60000));
+    for (TBrimRepeaterItem *c : rep->Cells()) {
+        EXPECT_EQ(c->RowIndex(), 0);
+        EXPECT_FLOAT_EQ(c->Height(), rep->Height());
+    }
+    ASSERT_TRUE(PickChoice(rep, QStringLiteral("RepeatLayout"), "rlTile"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rep->RepeatLayout() == rlTile; }, 60000));
+
+    // A double click on the third cell: the note, then that cell is open.
+    GetAppOption()->Worker.IsPromptWhenRepeaterEdited = true;
+    TBrimRepeaterItem *third = nullptr;
+    for (TBrimRepeaterItem *c : rep->Cells())
+        if (c->RowIndex() == 0 && c->ColIndex() == 2)
+            third = c;
+    ASSERT_NE(third, nullptr);
+    QString note;
+    vxtest::WhenModalOf<TFrm_PromptAgain>([&note](TFrm_PromptAgain *box) {
+        note = box->Text1->text();
+        ASSERT_TRUE(brim::test::UserClick(box->ButtonOK(), Qt::LeftButton));
+    });
+    ASSERT_TRUE(ClickToSelect(rep));
+    DoubleClick(third, QPointF(third->Width() / 2, third->Height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rep->EditingItem() == third && !note.isEmpty(); }, 60000));
+    EXPECT_EQ(note, QStringLiteral("In repeater mode, all operations can't be restored untill the editing is ended."));
+    QTest::keyClick(View()->viewport(), Qt::Key_Escape);
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().isEmpty(); }, 60000));
+
+    QList<QPointF> where;
+    for (TBrimRepeaterItem *c : rep->Cells())
+        where << c->AbsoluteRect().topLeft() - rep->AbsoluteRect().topLeft();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Action(QStringLiteral("Act_Preview"))->isEnabled(); }, 60000));
+    ASSERT_NE(StartPreviewWithF5(View()), nullptr);
+    auto *shown = dynamic_cast<TBrimRepeater *>(ComByID(id));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->Cells().size(), where.size());
+    for (int i = 0; i < where.size(); ++i)
+        EXPECT_EQ(shown->Cells()[i]->AbsoluteRect().topLeft() - shown->AbsoluteRect().topLeft(), where[i]) << i;
+}
+
+// ---------------------------------------------------------------- switching pictures
+
+// A carousel of three pictures switching with a push: each swipe in the
+// preview files a "Move" of the new picture from beyond the side it comes
+// from to 0 and of the old one from 0 out to the other side, under the
+// panel's own "atFire" event; the side follows whether the new picture comes
+// before or after the old one. Escape leaves the preview and the commands
+// go with it.
+TEST_F(WindowPicturesAndDrawingTest, ACarouselSwipedInThePreviewPushesThePicturesTheWayOfTheSwipe)
+{
+    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 60)));
+    ASSERT_NE(carousel, nullptr);
+    const QString id = carousel->ID();
+    ASSERT_TRUE(ClickToSelect(carousel));
+    const QStringList files = Pictures(3, QStringLiteral("s"));
+    bool done = false;
+    vxtest::WhenModalOf<TForm_MultiImgSelected>([&](TForm_MultiImgSelected *dlg) {
+        PickFilesWhenAsked(files);
+        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList().size() == 3; }, 60000));
+        ASSERT_TRUE(brim::test::UserClick(dlg->ButtonOK(), Qt::LeftButton));
+        done = true;
+    });
+    DoubleClick(carousel, QPointF(60, 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && carousel->ItemCount() == 3; }, 60000));
+    // The last picture chosen is the one shown.
+    ASSERT_EQ(carousel->GetSelectedIndex(), 2);
+    ASSERT_TRUE(ClickToSelect(carousel));
+    ASSERT_TRUE(PickChoice(carousel, QStringLiteral("AniType"), "spaPush"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel->AniType() == spaPush; }, 60000));
+    // No automatic switching in between: play off.
+    auto *play = qobject_cast<QCheckBox *>(RowEditor(QStringLiteral("IsAutoPlay")));
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->isChecked());
+    BringIntoView(play);
+    ASSERT_TRUE(ClickWhenReady(play, Qt::LeftButton, {}, QPoint(6, play->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !carousel->IsAutoPlay(); }, 60000));
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().isEmpty(); }, 60000));
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Action(QStringLiteral("Act_Preview"))->isEnabled(); }, 60000));
+    ASSERT_NE(StartPreviewWithF5(View()), nullptr);
+    auto *shown = dynamic_cast<TBrimImageCarousel *>(ComByID(id));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->GetSelectedIndex(), 2);
+    const float w = shown->Width();
+    QWidget *port = View()->viewport();
+    const auto swipe = [&](float ADx) {
+        const QPointF mid(shown->Width() / 2, shown->Height() / 2);
+        const QPoint from = OnView(shown, mid);
+        const QPoint to = OnView(shown, mid + QPointF(ADx, 0));
+        return brim::test::UserPress(port, Qt::LeftButton, {}, from) &&
+               brim::test::UserMove(port, (from + to) / 2) && brim::test::UserMove(port, to) &&
+               brim::test::UserRelease(port, Qt::LeftButton, {}, to);
+    };
+    const auto moveOf = [&](int AItem) -> TInteractiveCommand * {
+        TInteractiveEntry *entry = shown->EntryList()->Items.First();
+        TInteractiveTarget *target = entry->FindTarget(QStringLiteral("atFire"), shown->ItemAt(AItem)->ID());
+        return target && target->CommandItems.Count() > 0 ? target->CommandItems.First() : nullptr;
+    };
+    const struct
+    {
+        float Dx;
+        int From, To;
+        float NewFromX, OldToX;
+    } cases[] = {{120, 2, 1, -w, w}, {120, 1, 0, -w, w}, {-120, 0, 1, w, -w}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.To);
+        // A swipe waits for the one before to end.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            AniClock().Advance(50);
+            return shown->CanSkip();
+        }, 60000));
+        ASSERT_TRUE(swipe(c.Dx));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown->GetSelectedIndex() == c.To; }, 60000)) << shown->GetSelectedIndex();
+        TInteractiveCommand *in = moveOf(c.To), *out = moveOf(c.From);
+        ASSERT_NE(in, nullptr);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(in->CmdName, QStringLiteral("Move"));
+        EXPECT_EQ(out->CmdName, QStringLiteral("Move"));
+        EXPECT_FLOAT_EQ(in->GetValue("FromX").toFloat(), c.NewFromX);
+        EXPECT_FLOAT_EQ(in->GetValue("ToX").toFloat(), 0);
+        EXPECT_FLOAT_EQ(out->GetValue("FromX").toFloat(), 0);
+        EXPECT_FLOAT_EQ(out->GetValue("ToX").toFloat(), c.OldToX);
+        EXPECT_EQ(in->GetValue("MoveMode").toInt(), mmMoveTo);
+        EXPECT_EQ(in->GetValue("AniInterpolation").toInt(), aiLinear);
+        EXPECT_EQ(in->GetValue("AniDuration").toInt(), 200);
+    }
+
+    QTest::keyClick(View(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->PreviewController() || !Window->PreviewController()->IsStarted(); },
+                                60000));
+    auto *back = dynamic_cast<TBrimImageCarousel *>(ComByID(id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->EntryList()->Items.First()->Data.GetEvent(QStringLiteral("atFire")), nullptr);
+}
+
+} // namespace
