@@ -12,6 +12,7 @@
 #include "dialogs/FormPromptAgain.h"
 #include "editor/UUndo.h"
 #include "pcommon/pages/UBrimPageNode.h"
+#include "pcommon/pages/UProjectManager.h"
 #include "support/UserInput.h"
 #include "app/UPreviewControllerIntf.h"
 #include "preview/UBrimPreviewController.h"
@@ -155,6 +156,14 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The toolbar's save button, once the window offers it.
+    bool SaveWithTheButton()
+    {
+        QWidget *save = Window->Control(QStringLiteral("Btn_Save"));
+        return save && QTest::qWaitFor([save] { return save->isVisible() && save->isEnabled(); }, 60000) &&
+               brim::test::UserClick(save, Qt::LeftButton);
+    }
+
     int UndoSteps() const { return W()->UndoManager()->CurrentPage()->Header(); }
 };
 
@@ -166,9 +175,18 @@ protected:
 TEST_F(WindowPicturesAndDrawingTest, AnIconBarSpreadsItsFourButtonsOverTheWidthTypedIntoThePanel)
 {
     EXPECT_EQ(DrawerEntry(QStringLiteral("IconBar")).second, nullptr);
-    // What a loaded page holds.
-    auto *bar = dynamic_cast<TBrimIconbar *>(
-        W()->RootGroup()->CreateNewCom(QStringLiteral("IconBar"), QPointF(60, 60), false, QString()));
+    // A page that holds one, saved and opened again.
+    auto *made = W()->RootGroup()->CreateNewCom(QStringLiteral("IconBar"), QPointF(60, 60), false, QString());
+    ASSERT_NE(made, nullptr);
+    const QString id = made->ID();
+    const QString file = Window->ProjectManager()->FileName();
+    W()->MarkCurrentPageChanged();
+    ASSERT_TRUE(SaveWithTheButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->CurrentPage()->IsModified(); }, 60000));
+    ASSERT_TRUE(Window->CloseProject(false));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W() && W()->RootGroup() && ComByID(id); }, 60000));
+    auto *bar = dynamic_cast<TBrimIconbar *>(ComByID(id));
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->Items().size(), 4);
     EXPECT_EQ(bar->Size(), QSizeF(300, 56));
@@ -187,7 +205,7 @@ TEST_F(WindowPicturesAndDrawingTest, AnIconBarSpreadsItsFourButtonsOverTheWidthT
     ASSERT_FLOAT_EQ(bar->Items()[0]->Width(), 41);
     EXPECT_EQ(xs(), (QList<float>{17, 92, 167, 242}));
     for (TBrimComponent *b : bar->Items())
-        EXPECT_FLOAT_EQ(b->Y(), std::round((56 - b->Height()) / 2));
+        EXPECT_FLOAT_EQ(b->Y(), std::nearbyint((56 - b->Height()) / 2)); // half to even
 
     ASSERT_TRUE(ClickToSelect(bar));
     const struct
@@ -196,8 +214,8 @@ TEST_F(WindowPicturesAndDrawingTest, AnIconBarSpreadsItsFourButtonsOverTheWidthT
         QList<float> X;
     } cases[] = {// cells of 150: (150 - 41) / 2 = 54.5 rounds to the even 54
                  {"600", {54, 204, 354, 504}},
-                 // cells of 50
-                 {"200", {5, 55, 105, 155}}};
+                 // cells of 50: 4.5, 54.5, ... to the even neighbour
+                 {"200", {4, 54, 104, 154}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Width);
         auto *spin = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Width")));
@@ -230,12 +248,16 @@ TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogKeepsEightPictures
     QStringList chosen;
     int selected = -2;
     vxtest::WhenModalOf<TForm_MultiImgSelected>([&](TForm_MultiImgSelected *dlg) {
-        EXPECT_EQ(dlg->Title(), QStringLiteral("Import image"));
+        EXPECT_EQ(dlg->LabTitle()->text(), QStringLiteral("Import image"));
         ClearToasts();
         PickFilesWhenAsked(files);
         ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList().size() == 8; }, 60000)) << dlg->ImgList().size();
         EXPECT_EQ(dlg->ImgList(), files.mid(0, 8));
+        // Square tiles, a fifth of the strip less its margins.
+        const int side = (dlg->ImgBox()->width() - 20 - 40) / 5;
+        for (TImgItem *tile : dlg->Tiles())
+            EXPECT_EQ(tile->size(), QSize(side, side));
         EXPECT_TRUE(QTest::qWaitFor([] { return !LastToast().isEmpty(); }, 60000));
         EXPECT_EQ(LastToast().trimmed(), tooMany);
         EXPECT_FALSE(dlg->AddTile()->isEnabled());
@@ -255,6 +277,19 @@ TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogKeepsEightPictures
         EXPECT_TRUE(dlg->AddTile()->isEnabled());
         EXPECT_TRUE(dlg->Tiles()[6]->IsChecked()) << "the picture now last is selected";
 
+        // The wheel turned up over the strip brings its start back into view,
+        // one tile a notch.
+        for (int turn = 0; turn < 10 && dlg->Tiles()[0]->x() < 0; ++turn) {
+            TImgItem *under = nullptr;
+            for (TImgItem *t : dlg->Tiles())
+                if (!under && t->x() >= 0)
+                    under = t;
+            ASSERT_NE(under, nullptr);
+            const int before = dlg->ScrollIndex();
+            ASSERT_TRUE(brim::test::UserWheel(under, under->rect().center(), QPoint(0, 120)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ScrollIndex() == before - 1; }, 60000)) << dlg->ScrollIndex();
+        }
+        ASSERT_GE(dlg->Tiles()[0]->x(), 0);
         // The first picture dragged onto the third.
         TImgItem *first = dlg->Tiles()[0];
         TImgItem *third = dlg->Tiles()[2];
@@ -274,16 +309,15 @@ TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogKeepsEightPictures
     });
     DoubleClick(carousel, QPointF(60, 50));
     ASSERT_TRUE(QTest::qWaitFor([&] { return done && carousel->ItemCount() == 7; }, 60000)) << carousel->ItemCount();
-    QStringList urls;
+    // Each picture is named after its file, in the order of the strip.
+    QStringList names, expected;
     for (int i = 0; i < carousel->ItemCount(); ++i)
-        if (auto *bg = dynamic_cast<TBrimImageBackground *>(carousel->ItemAt(i)))
-            urls << bg->URL();
-    ASSERT_EQ(urls.size(), 7);
+        names << carousel->ItemAt(i)->Caption();
+    for (const QString &path : std::as_const(chosen))
+        expected << QFileInfo(path).completeBaseName();
+    EXPECT_EQ(names, expected);
     EXPECT_EQ(selected, 2);
     EXPECT_EQ(carousel->GetSelectedIndex(), 2);
-    // The carousel keeps its own copies of the pictures: compare by name.
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(QFileInfo(urls[i]).size(), QFileInfo(chosen[i]).size()) << i;
 }
 
 // A file over 3,000,000 bytes adds nothing from there on and says the
@@ -432,7 +466,7 @@ TEST_F(WindowPicturesAndDrawingTest, TheGraffitiEditorSplitsStrokesAtTheBorderAn
     EXPECT_EQ(UndoSteps(), steps);
 
     // Cancel after a new stroke: the points stay, the page is changed.
-    ASSERT_TRUE(brim::test::UserClick(Window->Control(QStringLiteral("Btn_Save")), Qt::LeftButton));
+    ASSERT_TRUE(SaveWithTheButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->CurrentPage()->IsModified(); }, 60000));
     editor = open();
     ASSERT_NE(editor, nullptr);
