@@ -269,8 +269,8 @@ TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogKeepsEightPictures
         EXPECT_EQ(LastToast().trimmed(), tooMany);
         EXPECT_EQ(dlg->ImgList().size(), 8);
 
-        // Delete where the keyboard focus is.
-        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : dlg;
+        // Delete where the dialog's keyboard focus is.
+        QWidget *focus = dlg->focusWidget() ? dlg->focusWidget() : dlg;
         QTest::keyClick(focus, Qt::Key_Delete);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList().size() == 7; }, 60000));
         EXPECT_EQ(dlg->ImgList(), files.mid(0, 7));
