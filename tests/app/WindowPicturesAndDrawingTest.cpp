@@ -10,6 +10,8 @@
 #include "components/basic/UGraffitiEditor.h"
 #include "dialogs/FormAlert.h"
 #include "dialogs/FormPromptAgain.h"
+#include "editor/UBrimRepeaterHander.h"
+#include "editor/UBrimSelectFrame.h"
 #include "editor/UUndo.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
@@ -558,6 +560,19 @@ TEST_F(WindowPicturesAndDrawingTest, ARepeaterMadeFromAShapeGrowsItsGridAndOpens
     ASSERT_TRUE(TypeNumber(QStringLiteral("Height"), tall));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rep->Height() == tall; }, 60000));
     EXPECT_EQ(grid(), (QList<QPair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}));
+    EXPECT_TRUE(laidOut());
+
+    // The selection frame's tab appends a row: the first click completes
+    // the last row, which the height cut short; the next adds one.
+    THander *hander = W()->SelectFrame()->Hander();
+    ASSERT_NE(hander, nullptr);
+    for (const float h : {2 * ch + 20, 3 * ch + 40}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hander->Visible() && hander->VertBtn()->Visible(); }, 60000));
+        TControl *tab = hander->VertBtn();
+        ASSERT_TRUE(brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, OnView(tab, tab->LocalRect().center())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rep->Height() == h; }, 60000)) << rep->Height();
+    }
+    EXPECT_EQ(grid().size(), 9);
     EXPECT_TRUE(laidOut());
 
     // One row: the height follows the cell height, rows stay one.
