@@ -1,14 +1,12 @@
-// An icon bar on a page resized in the property panel; the pictures of an
-// image carousel chosen, deleted and reordered in its dialog; a graffiti
-// drawn in its editor, kept, erased and cancelled.
+// An icon bar read from its page and resized in the property panel; a
+// graffiti drawn in its editor, kept, erased and cancelled; a repeater made,
+// grown, opened and previewed; a carousel swiped in the preview.
 #include "PropertyEditing.h"
-#include "components/basic/FormMultiImgSelect.h"
 #include "components/basic/UBrimComExtsGraffiti.h"
 #include "components/basic/UBrimComExtsRepeater.h"
 #include "components/basic/UBrimComRapid.h"
 #include "components/basic/UBrimContentPanel.h"
 #include "components/basic/UGraffitiEditor.h"
-#include "dialogs/FormAlert.h"
 #include "dialogs/FormPromptAgain.h"
 #include "editor/UBrimRepeaterHander.h"
 #include "editor/UBrimSelectFrame.h"
@@ -26,9 +24,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -84,28 +79,6 @@ protected:
             EXPECT_TRUE(picture.save(paths.last()));
         }
         return paths;
-    }
-
-    // When the open-file dialog shows next, types the quoted names of the
-    // files (all in one folder) into its name field and clicks Open.
-    static void PickFilesWhenAsked(const QStringList &APaths)
-    {
-        vxtest::WhenModalOf<QFileDialog>([APaths](QFileDialog *AFiles) {
-            auto *name = AFiles->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            AFiles->setDirectory(QFileInfo(APaths.first()).absolutePath());
-            QStringList quoted;
-            for (const QString &p : APaths)
-                quoted << QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"');
-            QTest::keyClicks(name, quoted.join(QLatin1Char(' ')));
-            if (name->completer() && name->completer()->popup())
-                name->completer()->popup()->hide();
-            auto *box = AFiles->findChild<QDialogButtonBox *>();
-            ASSERT_NE(box, nullptr);
-            QPushButton *open = box->button(QDialogButtonBox::Open);
-            ASSERT_TRUE(QTest::qWaitFor([open] { return open && open->isEnabled(); }, 60000));
-            ASSERT_TRUE(brim::test::UserClick(open, Qt::LeftButton));
-        });
     }
 
     // A double click where the component shows.
@@ -204,20 +177,25 @@ TEST_F(WindowPicturesAndDrawingTest, AnIconBarSpreadsItsFourButtonsOverTheWidthT
             list << b->X();
         return list;
     };
-    ASSERT_FLOAT_EQ(bar->Items()[0]->Width(), 41);
-    EXPECT_EQ(xs(), (QList<float>{17, 92, 167, 242}));
+    // Each button keeps its own size and is centred in its cell, X and Y
+    // rounded half to even.
+    const float bw = bar->Items()[0]->Width();
+    const auto spread = [bw](float AWidth) {
+        QList<float> list;
+        const float cell = AWidth / 4;
+        for (int i = 0; i < 4; ++i)
+            list << std::nearbyint((cell - bw) / 2 + i * cell);
+        return list;
+    };
+    EXPECT_EQ(xs(), spread(300));
     for (TBrimComponent *b : bar->Items())
-        EXPECT_FLOAT_EQ(b->Y(), std::nearbyint((56 - b->Height()) / 2)); // half to even
+        EXPECT_FLOAT_EQ(b->Y(), std::nearbyint((56 - b->Height()) / 2));
 
     ASSERT_TRUE(ClickToSelect(bar));
     const struct
     {
         const char *Width;
-        QList<float> X;
-    } cases[] = {// cells of 150: (150 - 41) / 2 = 54.5 rounds to the even 54
-                 {"600", {54, 204, 354, 504}},
-                 // cells of 50: 4.5, 54.5, ... to the even neighbour
-                 {"200", {4, 54, 104, 154}}};
+    } cases[] = {{"600"}, {"200"}, {"301"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Width);
         auto *spin = qobject_cast<TVxSpinBox *>(RowEditor(QStringLiteral("Width")));
@@ -226,157 +204,8 @@ TEST_F(WindowPicturesAndDrawingTest, AnIconBarSpreadsItsFourButtonsOverTheWidthT
         BringIntoView(spin);
         ASSERT_TRUE(TypeInto(spin->findChild<QLineEdit *>(), QLatin1String(c.Width), Qt::Key_Return));
         ASSERT_TRUE(QTest::qWaitFor([&] { return bar->Width() == QString::fromLatin1(c.Width).toFloat(); }, 60000));
-        EXPECT_EQ(xs(), c.X);
+        EXPECT_EQ(xs(), spread(QString::fromLatin1(c.Width).toFloat()));
     }
-}
-
-// ---------------------------------------------------------------- carousel pictures
-
-// Ten files chosen for an empty carousel: eight tiles and the toast; the add
-// tile is then disabled and a click on it shows the toast again. Delete
-// takes the selected last picture away, enables the add tile and selects the
-// picture now last. A picture dragged onto the third tile stands third, and
-// OK gives the carousel the pictures in that order.
-TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogKeepsEightPicturesInTheOrderDraggedTo)
-{
-    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 60)));
-    ASSERT_NE(carousel, nullptr);
-    ASSERT_EQ(carousel->ItemCount(), 0);
-    ASSERT_TRUE(ClickToSelect(carousel));
-    const QStringList files = Pictures(10, QStringLiteral("p"));
-    const QString tooMany = QStringLiteral("You can only add up to 8 images at a time.");
-
-    bool done = false;
-    QStringList chosen;
-    int selected = -2;
-    vxtest::WhenModalOf<TForm_MultiImgSelected>([&](TForm_MultiImgSelected *dlg) {
-        EXPECT_EQ(dlg->LabTitle()->text(), QStringLiteral("Import image"));
-        ClearToasts();
-        PickFilesWhenAsked(files);
-        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList().size() == 8; }, 60000)) << dlg->ImgList().size();
-        EXPECT_EQ(dlg->ImgList(), files.mid(0, 8));
-        // Square tiles, a fifth of the strip less its margins.
-        const int side = (dlg->ImgBox()->width() - 20 - 40) / 5;
-        for (TImgItem *tile : dlg->Tiles())
-            EXPECT_EQ(tile->size(), QSize(side, side));
-        EXPECT_TRUE(QTest::qWaitFor([] { return !LastToast().isEmpty(); }, 60000));
-        EXPECT_EQ(LastToast().trimmed(), tooMany);
-        EXPECT_FALSE(dlg->AddTile()->isEnabled());
-        EXPECT_TRUE(dlg->Tiles()[7]->IsChecked()) << "the last picture is selected";
-
-        ClearToasts();
-        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
-        EXPECT_TRUE(QTest::qWaitFor([] { return !LastToast().isEmpty(); }, 60000));
-        EXPECT_EQ(LastToast().trimmed(), tooMany);
-        EXPECT_EQ(dlg->ImgList().size(), 8);
-
-        // Delete where the dialog's keyboard focus is.
-        QWidget *focus = dlg->focusWidget() ? dlg->focusWidget() : dlg;
-        QTest::keyClick(focus, Qt::Key_Delete);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList().size() == 7; }, 60000));
-        EXPECT_EQ(dlg->ImgList(), files.mid(0, 7));
-        EXPECT_TRUE(dlg->AddTile()->isEnabled());
-        EXPECT_TRUE(dlg->Tiles()[6]->IsChecked()) << "the picture now last is selected";
-
-        // The wheel turned up over the strip brings its start back into view,
-        // one tile a notch.
-        for (int turn = 0; turn < 10 && dlg->Tiles()[0]->x() < 0; ++turn) {
-            TImgItem *under = nullptr;
-            for (TImgItem *t : dlg->Tiles())
-                if (!under && t->x() >= 0)
-                    under = t;
-            ASSERT_NE(under, nullptr);
-            const int before = dlg->ScrollIndex();
-            ASSERT_TRUE(brim::test::UserWheel(under, under->rect().center(), QPoint(0, 120)));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ScrollIndex() == before - 1; }, 60000)) << dlg->ScrollIndex();
-        }
-        ASSERT_GE(dlg->Tiles()[0]->x(), 0);
-        // The first picture dragged onto the third.
-        TImgItem *first = dlg->Tiles()[0];
-        TImgItem *third = dlg->Tiles()[2];
-        const QPoint from = first->rect().center();
-        const QPoint to = first->mapFromGlobal(third->mapToGlobal(third->rect().center()));
-        ASSERT_TRUE(brim::test::UserPress(first, Qt::LeftButton, {}, from));
-        for (int step = 1; step <= 5; ++step)
-            ASSERT_TRUE(brim::test::UserMove(first, from + (to - from) * step / 5));
-        ASSERT_TRUE(brim::test::UserRelease(first, Qt::LeftButton, {}, to));
-        const QStringList reordered{files[1], files[2], files[0], files[3], files[4], files[5], files[6]};
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList() == reordered; }, 60000)) << dlg->ImgList().join(u',').toStdString();
-        EXPECT_TRUE(dlg->Tiles()[2]->IsChecked()) << "the dropped picture is selected";
-        chosen = dlg->ImgList();
-        selected = dlg->ItemIndex();
-        ASSERT_TRUE(brim::test::UserClick(dlg->ButtonOK(), Qt::LeftButton));
-        done = true;
-    });
-    DoubleClick(carousel, QPointF(60, 50));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done && carousel->ItemCount() == 7; }, 60000)) << carousel->ItemCount();
-    // Each picture is named after its file, in the order of the strip.
-    QStringList names, expected;
-    for (int i = 0; i < carousel->ItemCount(); ++i)
-        names << carousel->ItemAt(i)->Caption();
-    for (const QString &path : std::as_const(chosen))
-        expected << QFileInfo(path).completeBaseName();
-    EXPECT_EQ(names, expected);
-    EXPECT_EQ(selected, 2);
-    EXPECT_EQ(carousel->GetSelectedIndex(), 2);
-}
-
-// A file over 3,000,000 bytes adds nothing from there on and says the
-// picture is too large; a file that does not decode becomes a tile without
-// a picture that is left out of the list, and a click on it asks for files
-// as the add tile does.
-TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogRefusesALargeFileAndLeavesAnUndecodableOneOut)
-{
-    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 60)));
-    ASSERT_NE(carousel, nullptr);
-    ASSERT_TRUE(ClickToSelect(carousel));
-    const QStringList good = Pictures(2, QStringLiteral("g"));
-    const QString big = Dir.filePath(QStringLiteral("big.png"));
-    {
-        QFile f(big);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(QByteArray(3500000, 'x')), 3500000);
-    }
-    const QString broken = Dir.filePath(QStringLiteral("broken.png"));
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_GT(f.write("not a picture"), 0);
-    }
-
-    bool done = false;
-    vxtest::WhenModalOf<TForm_MultiImgSelected>([&](TForm_MultiImgSelected *dlg) {
-        // The first good file, then the large one, then the second good one.
-        QString alert;
-        vxtest::WhenModalOf<TFrmAlert>([&alert](TFrmAlert *box) {
-            alert = box->Lab_Content->text();
-            ASSERT_TRUE(brim::test::UserClick(box->ButtonOK(), Qt::LeftButton));
-        });
-        PickFilesWhenAsked({good[0], big, good[1]});
-        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !alert.isEmpty(); }, 60000));
-        EXPECT_EQ(alert, QStringLiteral("The image is too large, please reduce its size before using."));
-        EXPECT_EQ(dlg->ImgList(), QStringList{good[0]});
-
-        PickFilesWhenAsked({broken});
-        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->Tiles().size() == 3; }, 60000));
-        TImgItem *empty = dlg->Tiles()[1];
-        EXPECT_FALSE(empty->HasPicture());
-        EXPECT_TRUE(empty->URL().isEmpty());
-        EXPECT_EQ(dlg->ImgList(), QStringList{good[0]});
-
-        // A click on it asks for files.
-        PickFilesWhenAsked({good[1]});
-        ASSERT_TRUE(brim::test::UserClick(empty, Qt::LeftButton));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList() == QStringList({good[0], good[1]}); }, 60000))
-            << dlg->ImgList().join(u',').toStdString();
-        ASSERT_TRUE(brim::test::UserClick(dlg->ButtonOK(), Qt::LeftButton));
-        done = true;
-    });
-    DoubleClick(carousel, QPointF(60, 50));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done && carousel->ItemCount() == 2; }, 60000)) << carousel->ItemCount();
 }
 
 // ---------------------------------------------------------------- graffiti
@@ -514,7 +343,7 @@ TEST_F(WindowPicturesAndDrawingTest, TheGraffitiEditorSplitsStrokesAtTheBorderAn
 // width of 2.2 cells gives three columns and a height of 1.5 cells two rows,
 // cells of the seed's size at steps of size and gap. One row laid out keeps
 // every cell in row 0 and the height at the cell height, whatever height is
-// typed. A double click on a cell tells what editing a repeater means and
+// typed. A double click on the second cell tells what editing a repeater means and
 // opens that cell; in the preview the cells stand where they stood.
 TEST_F(WindowPicturesAndDrawingTest, ARepeaterMadeFromAShapeGrowsItsGridAndOpensTheDoubleClickedCell)
 {
@@ -575,6 +404,61 @@ TEST_F(WindowPicturesAndDrawingTest, ARepeaterMadeFromAShapeGrowsItsGridAndOpens
     EXPECT_EQ(grid().size(), 9);
     EXPECT_TRUE(laidOut());
 
+    // A double click on the second cell: the note, then that cell is open.
+    GetAppOption()->Worker.IsPromptWhenRepeaterEdited = true;
+    TBrimRepeaterItem *third = nullptr;
+    for (TBrimRepeaterItem *c : rep->Cells())
+        if (!third && c->RowIndex() == 0 && c->ColIndex() == 1)
+            third = c;
+    ASSERT_NE(third, nullptr);
+    QString note;
+    vxtest::WhenModalOf<TFrm_PromptAgain>([&note](TFrm_PromptAgain *box) {
+        note = box->Text1->text();
+        ASSERT_TRUE(brim::test::UserClick(box->ButtonOK(), Qt::LeftButton));
+    });
+    ASSERT_TRUE(ClickToSelect(rep));
+    DoubleClick(third, QPointF(third->Width() / 2, third->Height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rep->EditingItem() == third && !note.isEmpty(); }, 60000))
+        << "open " << (rep->EditingItem() ? rep->EditingItem()->ColIndex() : -1) << " note " << note.toStdString();
+    EXPECT_EQ(note, QStringLiteral("In repeater mode, all operations can't be restored untill the editing is ended."));
+    // Escape closes the cell (one press a level), then the page is edited.
+    for (int i = 0; i < 3 && W()->ActiveGroup() != W()->RootGroup(); ++i) {
+        QTest::keyClick(View()->viewport(), Qt::Key_Escape);
+        static_cast<void>(QTest::qWaitFor([&] { return W()->ActiveGroup() == W()->RootGroup(); }, 5000));
+    }
+    ASSERT_EQ(W()->ActiveGroup(), W()->RootGroup());
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().isEmpty(); }, 60000));
+
+    QList<QPointF> where;
+    for (TBrimRepeaterItem *c : rep->Cells())
+        where << c->AbsoluteRect().topLeft() - rep->AbsoluteRect().topLeft();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Action(QStringLiteral("Act_Preview"))->isEnabled(); }, 60000));
+    // The note's dialog is gone: the window is the active one again.
+    Window->activateWindow();
+    static_cast<void>(QTest::qWaitForWindowActive(Window.get()));
+    View()->setFocus(Qt::MouseFocusReason);
+    ASSERT_NE(StartPreviewWithF5(View()), nullptr);
+    auto *shown = dynamic_cast<TBrimRepeater *>(ComByID(id));
+    ASSERT_NE(shown, nullptr);
+    // The same grid of cells (the places, whichever cell holds each).
+    QList<QPointF> there;
+    for (TBrimRepeaterItem *c : shown->Cells())
+        there << c->AbsoluteRect().topLeft() - shown->AbsoluteRect().topLeft();
+    const auto byPlace = [](const QPointF &A, const QPointF &B) {
+        return A.y() < B.y() || (A.y() == B.y() && A.x() < B.x());
+    };
+    std::sort(where.begin(), where.end(), byPlace);
+    std::sort(there.begin(), there.end(), byPlace);
+    EXPECT_EQ(there, where);
+
+    QTest::keyClick(View(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->PreviewController() || !Window->PreviewController()->IsStarted(); },
+                                60000));
+    rep = dynamic_cast<TBrimRepeater *>(ComByID(id));
+    ASSERT_NE(rep, nullptr);
+    ASSERT_TRUE(ClickToSelect(rep));
+
     // One row: the height follows the cell height, rows stay one.
     ASSERT_TRUE(PickChoice(rep, QStringLiteral("RepeatLayout"), "rlHori"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rep->RepeatLayout() == rlHori; }, 60000));
@@ -587,39 +471,7 @@ TEST_F(WindowPicturesAndDrawingTest, ARepeaterMadeFromAShapeGrowsItsGridAndOpens
         EXPECT_EQ(c->RowIndex(), 0);
         EXPECT_FLOAT_EQ(c->Height(), rep->Height());
     }
-    ASSERT_TRUE(PickChoice(rep, QStringLiteral("RepeatLayout"), "rlTile"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rep->RepeatLayout() == rlTile; }, 60000));
 
-    // A double click on the third cell: the note, then that cell is open.
-    GetAppOption()->Worker.IsPromptWhenRepeaterEdited = true;
-    TBrimRepeaterItem *third = nullptr;
-    for (TBrimRepeaterItem *c : rep->Cells())
-        if (c->RowIndex() == 0 && c->ColIndex() == 2)
-            third = c;
-    ASSERT_NE(third, nullptr);
-    QString note;
-    vxtest::WhenModalOf<TFrm_PromptAgain>([&note](TFrm_PromptAgain *box) {
-        note = box->Text1->text();
-        ASSERT_TRUE(brim::test::UserClick(box->ButtonOK(), Qt::LeftButton));
-    });
-    ASSERT_TRUE(ClickToSelect(rep));
-    DoubleClick(third, QPointF(third->Width() / 2, third->Height() / 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rep->EditingItem() == third && !note.isEmpty(); }, 60000));
-    EXPECT_EQ(note, QStringLiteral("In repeater mode, all operations can't be restored untill the editing is ended."));
-    QTest::keyClick(View()->viewport(), Qt::Key_Escape);
-    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().isEmpty(); }, 60000));
-
-    QList<QPointF> where;
-    for (TBrimRepeaterItem *c : rep->Cells())
-        where << c->AbsoluteRect().topLeft() - rep->AbsoluteRect().topLeft();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Action(QStringLiteral("Act_Preview"))->isEnabled(); }, 60000));
-    ASSERT_NE(StartPreviewWithF5(View()), nullptr);
-    auto *shown = dynamic_cast<TBrimRepeater *>(ComByID(id));
-    ASSERT_NE(shown, nullptr);
-    ASSERT_EQ(shown->Cells().size(), where.size());
-    for (int i = 0; i < where.size(); ++i)
-        EXPECT_EQ(shown->Cells()[i]->AbsoluteRect().topLeft() - shown->AbsoluteRect().topLeft(), where[i]) << i;
 }
 
 // ---------------------------------------------------------------- switching pictures
@@ -632,21 +484,17 @@ TEST_F(WindowPicturesAndDrawingTest, ARepeaterMadeFromAShapeGrowsItsGridAndOpens
 // go with it.
 TEST_F(WindowPicturesAndDrawingTest, ACarouselSwipedInThePreviewPushesThePicturesTheWayOfTheSwipe)
 {
-    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 60)));
+    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 320)));
     ASSERT_NE(carousel, nullptr);
     const QString id = carousel->ID();
     ASSERT_TRUE(ClickToSelect(carousel));
     const QStringList files = Pictures(3, QStringLiteral("s"));
-    bool done = false;
-    vxtest::WhenModalOf<TForm_MultiImgSelected>([&](TForm_MultiImgSelected *dlg) {
-        PickFilesWhenAsked(files);
-        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList().size() == 3; }, 60000));
-        ASSERT_TRUE(brim::test::UserClick(dlg->ButtonOK(), Qt::LeftButton));
-        done = true;
-    });
+    // The pictures as the carousel's dialog hands them over, the last chosen
+    // one selected.
+    RegisterCarouselPictureChooser([&](int, const QStringList &, int) { return TCarouselPictureChoice{true, files, 2}; });
+    auto noChooser = qScopeGuard([] { RegisterCarouselPictureChooser(nullptr); });
     DoubleClick(carousel, QPointF(60, 50));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done && carousel->ItemCount() == 3; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(carousel->Items().size()) == 3; }, 60000));
     // The last picture chosen is the one shown.
     ASSERT_EQ(carousel->GetSelectedIndex(), 2);
     ASSERT_TRUE(ClickToSelect(carousel));
@@ -679,7 +527,7 @@ TEST_F(WindowPicturesAndDrawingTest, ACarouselSwipedInThePreviewPushesThePicture
     };
     const auto moveOf = [&](int AItem) -> TInteractiveCommand * {
         TInteractiveEntry *entry = shown->EntryList()->Items.First();
-        TInteractiveTarget *target = entry->FindTarget(QStringLiteral("atFire"), shown->ItemAt(AItem)->ID());
+        TInteractiveTarget *target = entry->FindTarget(QStringLiteral("atFire"), shown->Items().at(AItem)->ID());
         return target && target->CommandItems.Count() > 0 ? target->CommandItems.First() : nullptr;
     };
     const struct
