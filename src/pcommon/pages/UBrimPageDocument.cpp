@@ -1,4 +1,5 @@
 #include "UBrimPageDocument.h"
+#include "UBrimPageText.h"
 
 #include "pcommon/language/UBrimStrArrays.h"
 

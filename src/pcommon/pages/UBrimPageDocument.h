@@ -17,10 +17,6 @@ inline const QString BrimPageFormatVersion = QStringLiteral("5.3");
 // indented by two blanks, LF line ends.
 QByteArray ProjectXmlBytes(const pugi::xml_document &doc);
 
-// Whether AText holds the bytes "<" AName: the quick test for an element in
-// 8-bit page text before anything is walked.
-bool TextNamesElement(const QByteArray &AText, const char *AName);
-
 // One guide line of a page.
 struct TGuideLineValue
 {

@@ -1,6 +1,7 @@
 #include "UBrimPageNode.h"
 
 #include "UBrimAbstractDocument.h"
+#include "UBrimPageText.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "talvik/TalvikLogger.h"
 
