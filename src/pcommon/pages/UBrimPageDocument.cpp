@@ -1,4 +1,5 @@
 #include "UBrimPageDocument.h"
+#include "UBrimPageText.h"
 
 #include "pcommon/language/UBrimStrArrays.h"
 
@@ -6,6 +7,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <atomic>
+#include <cstring>
 #include <sstream>
 #include <unordered_map>
 #include <zlib.h>
@@ -345,7 +347,7 @@ void TBrimControlsParking::Edit(TBrimAbstractPageDocument &ADoc, const char *ANa
     const std::shared_ptr<TBrimAbstractPageDocument::TParked> parked = ADoc.FParked;
     const QByteArray text = InflateParked(parked->Packed, parked->PlainSize);
     // Most pages hold none of what is looked for: nothing to read back.
-    if (!text.contains(QByteArray(QByteArray("<") + AName)))
+    if (!TextNamesElement(text, AName))
         return;
     TState state;
     state.Depth = XmlChildDepth(ADoc.RawControlsData());
@@ -451,6 +453,14 @@ QByteArray TBrimAbstractPageDocument::SaveToBytes() const
     const qsizetype end = bytes.indexOf('\n', at);
     bytes.replace(start, (end < 0 ? bytes.size() : end + 1) - start, InflateParked(FParked->Packed, FParked->PlainSize));
     return bytes;
+}
+
+bool TextNamesElement(const QByteArray &AText, const char *AName)
+{
+    // The C library's search skips ahead by byte pairs; a rolling hash over
+    // every byte cost as much as inflating the page.
+    const QByteArray needle = QByteArray("<") + AName;
+    return memmem(AText.constData(), size_t(AText.size()), needle.constData(), size_t(needle.size())) != nullptr;
 }
 
 QByteArray ProjectXmlBytes(const pugi::xml_document &doc)

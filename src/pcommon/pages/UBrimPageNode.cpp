@@ -1,6 +1,7 @@
 #include "UBrimPageNode.h"
 
 #include "UBrimAbstractDocument.h"
+#include "UBrimPageText.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "talvik/TalvikLogger.h"
 
@@ -13,12 +14,12 @@ namespace {
 // encoding names each such element as "<" AName, so its absence settles it
 // without a walk of the parsed tree; text in UTF-16 or UTF-32 (a byte-order
 // mark or a zero byte up front) always may.
-bool MayHoldElement(const QByteArray &AText, const QByteArray &AName)
+bool MayHoldElement(const QByteArray &AText, const char *AName)
 {
     const QByteArray head = AText.left(4);
     if (head.contains('\0') || head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE"))
         return true;
-    return AText.contains(QByteArray('<' + AName));
+    return TextNamesElement(AText, AName);
 }
 
 } // namespace
@@ -119,7 +120,7 @@ void TBrimAbstractPage::LoadPage()
         FAbstractPageDocument = std::move(doc);
         FAbstractPageDocument->SetID(FID);
         // Only a page with pictures has image paths to resolve.
-        if (TBrimAbstractDocument *d = GetDocument(); d && MayHoldElement(bytes, QByteArrayLiteral("URL")))
+        if (TBrimAbstractDocument *d = GetDocument(); d && MayHoldElement(bytes, "URL"))
             d->ResolvePageImagePaths(this);
         FIsLoaded = true;
     } else {
