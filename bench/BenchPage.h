@@ -19,9 +19,10 @@ inline int Scale()
     return scale;
 }
 
-inline int GroupCount() { return Scale(); } // each with 10 children
-inline int PlainCount() { return Scale() * 9; } // top-level components beside them
-inline int Total() { return GroupCount() * 11 + PlainCount(); }
+// AScale: the page of 20 x AScale components (Scale() by default).
+inline int GroupCount(int AScale = Scale()) { return AScale; } // each with 10 children
+inline int PlainCount(int AScale = Scale()) { return AScale * 9; } // top-level components beside them
+inline int Total(int AScale = Scale()) { return GroupCount(AScale) * 11 + PlainCount(AScale); }
 
 // AWithProps adds a colour and a remark to every component.
 inline void AddControl(pugi::xml_node parent, const QString &id, const char *type, int index, bool AWithProps)
@@ -42,16 +43,16 @@ inline void AddControl(pugi::xml_node parent, const QString &id, const char *typ
 }
 
 // Fills a "controls" element with the generated components.
-inline void FillControls(pugi::xml_node controls, bool AWithProps)
+inline void FillControls(pugi::xml_node controls, bool AWithProps, int AScale = Scale())
 {
     int z = 0;
-    for (int g = 0; g < GroupCount(); ++g) {
+    for (int g = 0; g < GroupCount(AScale); ++g) {
         AddControl(controls, QStringLiteral("G%1").arg(g), "__group__", z++, AWithProps);
         pugi::xml_node children = controls.last_child().append_child("groupChildrenDescriptors");
         for (int i = 0; i < 10; ++i)
             AddControl(children, QStringLiteral("G%1-%2").arg(g).arg(i), "Shape", i, AWithProps);
     }
-    for (int i = 0; i < PlainCount(); ++i)
+    for (int i = 0; i < PlainCount(AScale); ++i)
         AddControl(controls, QStringLiteral("C%1").arg(i), i % 2 ? "Shape" : "Label", z++, AWithProps);
 }
 

@@ -12,8 +12,9 @@
 #include <QString>
 
 // A one-page project of the benchmark's components at APath (made once);
-// empty when it could not be written.
-inline QString BenchProjectFile(const QString &APath, TBrimPlatform APlatform, QSize APageSize, bool ADense)
+// empty when it could not be written. AScale as in BenchPage.h.
+inline QString BenchProjectFile(const QString &APath, TBrimPlatform APlatform, QSize APageSize, bool ADense,
+                                int AScale = benchpage::Scale())
 {
     if (QFile::exists(APath))
         return APath;
@@ -25,7 +26,7 @@ inline QString BenchProjectFile(const QString &APath, TBrimPlatform APlatform, Q
     doc.MainModule()->SetTitle(QStringLiteral("Bench"));
     TBrimPage *page = doc.AddPage(doc.MainModule(), QStringLiteral("Page"));
     page->SetIsLastOpen(true);
-    benchpage::FillControls(page->PageDocument()->ControlsData(), false);
+    benchpage::FillControls(page->PageDocument()->ControlsData(), false, AScale);
     if (ADense)
         benchpage::MakeDense(page->PageDocument()->ControlsData());
     QBuffer buffer;

@@ -13,6 +13,9 @@
 // as the user's close does (the recent-project thumbnail of the unchanged
 // file is drawn). Timed from the signal to the end of the process: wall time,
 // and the CPU time of all its threads.
+//
+// Memory per component with the dense page shown: see
+// BM_MemoryPerComponentWithADensePage.
 #include "BenchProjectFile.h"
 #include "ServiceCore.h"
 #include "ServiceHttp.h"
@@ -25,14 +28,18 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +61,9 @@ struct TStartupBench
     std::unique_ptr<brimservice::TServiceCore> Core;
     std::unique_ptr<brimservice::TServiceHttpServer> Server;
     QString ConfigFile;
+    // The program's platform (offscreen, its screen 800 x 600 unless a
+    // configuration file says otherwise).
+    QString Platform = QStringLiteral("offscreen");
 
     QString Path(const QString &AName) const { return Home.filePath(AName); }
     QString LogDir() const { return Path(QStringLiteral("data/Brimlake2/logs")); }
@@ -110,7 +120,7 @@ struct TStartupBench
     QProcessEnvironment Environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), Platform);
         env.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
@@ -219,25 +229,22 @@ struct TStartupBench
         return done;
     }
 
-    // Starts the program on AProject, waits until the page is shown and the
-    // program idles, then sends SIGTERM and waits for its end. The wall time
-    // of the close and quit in seconds (negative on failure); ACpuMs the CPU
-    // time it took (every thread of the program).
-    double RunClose(const QString &AProject, double &ACpuMs, QString &AError)
+    // Starts the program on AProject and runs until the page is shown and
+    // the program idles: the program's process id, or -1 (AError says why;
+    // the program is then ended).
+    qint64 StartAndSettle(QProcess &AProgram, const QString &AProject, QString &AError)
     {
         QDir(LogDir()).removeRecursively();
         QDir(CacheDir()).removeRecursively();
-        QProcess program;
-        program.setProcessEnvironment(Environment());
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.setStandardOutputFile(QProcess::nullDevice());
-        const double childrenBefore = ChildrenCpuMs();
-        program.start(Program(), {QStringLiteral("--service-config"), ConfigFile, AProject});
-        const auto stop = [&program] {
-            program.kill();
-            program.waitForFinished(30000);
+        AProgram.setProcessEnvironment(Environment());
+        AProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        AProgram.setStandardOutputFile(QProcess::nullDevice());
+        AProgram.start(Program(), {QStringLiteral("--service-config"), ConfigFile, AProject});
+        const auto stop = [&AProgram] {
+            AProgram.kill();
+            AProgram.waitForFinished(30000);
         };
-        if (!RunUntil(program, [this] { return !LogLine(QLatin1String("Project opened in the main window")).isEmpty(); },
+        if (!RunUntil(AProgram, [this] { return !LogLine(QLatin1String("Project opened in the main window")).isEmpty(); },
                       600000)) {
             stop();
             AError = QStringLiteral("the project was not opened");
@@ -245,12 +252,12 @@ struct TStartupBench
         }
         // Idle: its main thread asleep, and no more than two clock ticks used
         // in half a second.
-        const qint64 pid = program.processId();
+        const qint64 pid = AProgram.processId();
         double last = ProcessCpuMs(pid);
         QElapsedTimer since;
         since.start();
         const bool idle = RunUntil(
-            program,
+            AProgram,
             [&] {
                 if (since.elapsed() < 500)
                     return false;
@@ -266,6 +273,24 @@ struct TStartupBench
             AError = QStringLiteral("the program did not settle with the page shown");
             return -1;
         }
+        return pid;
+    }
+
+    // Starts the program on AProject, waits until the page is shown and the
+    // program idles, then sends SIGTERM and waits for its end. The wall time
+    // of the close and quit in seconds (negative on failure); ACpuMs the CPU
+    // time it took (every thread of the program).
+    double RunClose(const QString &AProject, double &ACpuMs, QString &AError)
+    {
+        QProcess program;
+        const double childrenBefore = ChildrenCpuMs();
+        const qint64 pid = StartAndSettle(program, AProject, AError);
+        if (pid < 0)
+            return -1;
+        const auto stop = [&program] {
+            program.kill();
+            program.waitForFinished(30000);
+        };
         const double cpuAtSignal = ProcessCpuMs(pid);
         QElapsedTimer timer;
         timer.start();
@@ -288,6 +313,44 @@ struct TStartupBench
             return -1;
         }
         return seconds;
+    }
+
+    // Starts the program on AProject and, once the page is shown and the
+    // program idles, reads its resident memory and its peak (MB); then
+    // closes it. False on failure.
+    bool RunShownMemory(const QString &AProject, double &AResidentMB, double &APeakMB, QString &AError)
+    {
+        QProcess program;
+        const qint64 pid = StartAndSettle(program, AProject, AError);
+        if (pid < 0)
+            return false;
+        AResidentMB = StatusMB(pid, "VmRSS:");
+        APeakMB = StatusMB(pid, "VmHWM:");
+        ::kill(pid_t(pid), SIGTERM);
+        RunUntil(program, [] { return false; }, 600000);
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(30000);
+            AError = QStringLiteral("the program did not quit");
+            return false;
+        }
+        if (AResidentMB <= 0 || APeakMB <= 0) {
+            AError = QStringLiteral("the program's memory could not be read");
+            return false;
+        }
+        return true;
+    }
+
+    // A line of /proc/APid/status given in kB, in MB; 0 when not found.
+    static double StatusMB(qint64 APid, const char *AKey)
+    {
+        QFile f(QStringLiteral("/proc/%1/status").arg(APid));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith(AKey))
+                return line.mid(int(qstrlen(AKey))).trimmed().split(' ').first().toDouble() / 1e3;
+        return 0;
     }
 
     // CPU time of a running process, all its threads (clock ticks), in ms;
@@ -389,10 +452,81 @@ void BM_CloseAndQuitWithADensePage(benchmark::State &AState)
     AState.counters["cpu_ms"] = benchmark::Counter(cpuSum, benchmark::Counter::kAvgIterations);
 }
 
+// Memory with the dense page shown, in the program on a screen of
+// 1920 x 1200 (the whole dense area in view, as a user sees it on a desktop
+// screen): the program started on the dense page of BRIM_BENCH_COMPONENTS
+// components and on a page of 20 laid out the same way, each left until the
+// page is shown and the program idles; then its resident memory and its peak
+// are read. kB per component: what the dense page adds to the small page's
+// program, over the components it adds (medians of the iterations; each
+// iteration starts the program on both).
+void BM_MemoryPerComponentWithADensePage(benchmark::State &AState)
+{
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    const QString dense =
+        BenchProjectFile(g_Bench->Path(QStringLiteral("dense.bl")), MtWeb, QSize(1000, 5000), true);
+    const QString small =
+        BenchProjectFile(g_Bench->Path(QStringLiteral("small-dense.bl")), MtWeb, QSize(1000, 5000), true, 1);
+    const QString screen = g_Bench->Path(QStringLiteral("screen.json"));
+    QFile screenFile(screen);
+    if (dense.isEmpty() || small.isEmpty() || !screenFile.open(QIODevice::WriteOnly)) {
+        Skip(AState, QStringLiteral("the projects were not written"));
+        return;
+    }
+    screenFile.write(QJsonDocument(QJsonObject{{QStringLiteral("screens"),
+                                                QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Bench")},
+                                                                       {QStringLiteral("x"), 0},
+                                                                       {QStringLiteral("y"), 0},
+                                                                       {QStringLiteral("width"), 1920},
+                                                                       {QStringLiteral("height"), 1200},
+                                                                       {QStringLiteral("logicalDpi"), 96},
+                                                                       {QStringLiteral("dpr"), 1}}}}})
+                         .toJson());
+    screenFile.close();
+    g_Bench->Platform = QStringLiteral("offscreen:configfile=") + screen;
+    auto restore = qScopeGuard([] { g_Bench->Platform = QStringLiteral("offscreen"); });
+    QString error;
+    double resident = 0, peak = 0;
+    // The first start of a data folder writes its files; not counted.
+    if (!g_Bench->RunShownMemory(small, resident, peak, error)) {
+        Skip(AState, error);
+        return;
+    }
+    const double added = benchpage::Total() - benchpage::Total(1);
+    std::vector<double> residentPerCom, peakPerCom, smallResident, denseResident;
+    for (auto _ : AState) {
+        double smallRss = 0, smallPeak = 0, denseRss = 0, densePeak = 0;
+        QElapsedTimer timer;
+        timer.start();
+        if (!g_Bench->RunShownMemory(small, smallRss, smallPeak, error) ||
+            !g_Bench->RunShownMemory(dense, denseRss, densePeak, error)) {
+            Skip(AState, error);
+            return;
+        }
+        AState.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        residentPerCom.push_back((denseRss - smallRss) * 1e3 / added);
+        peakPerCom.push_back((densePeak - smallPeak) * 1e3 / added);
+        smallResident.push_back(smallRss);
+        denseResident.push_back(denseRss);
+    }
+    const auto median = [](std::vector<double> AValues) {
+        if (AValues.empty())
+            return 0.0;
+        std::sort(AValues.begin(), AValues.end());
+        return AValues[AValues.size() / 2];
+    };
+    AState.counters["components"] = benchpage::Total();
+    AState.counters["resident_kB_per_com"] = median(residentPerCom);
+    AState.counters["peak_kB_per_com"] = median(peakPerCom);
+    AState.counters["small_resident_MB"] = median(smallResident);
+    AState.counters["dense_resident_MB"] = median(denseResident);
+}
+
 } // namespace
 
 BENCHMARK(BM_StartToShownWindowSignedIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CloseAndQuitWithADensePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemoryPerComponentWithADensePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -252,6 +252,45 @@ TEST_F(MainWindowInteractionTest, DroppingALinkPointOnAComponentAddsAClickMoveTh
     EXPECT_EQ(Button->EntryList()->Items[0]->Data.GetEvent(QStringLiteral("atClick")), nullptr);
 }
 
+// A page opened from its file gives its components no input state until
+// they need one. The link point of a button clicked there, dropped on a
+// shape the pointer never came over, still adds the interaction, the tab
+// shows it and the preview plays it.
+TEST_F(MainWindowInteractionTest, ALinkPointDroppedOnAComponentOfAnOpenedPageAddsTheInteractionThePreviewPlays)
+{
+    const QString shapeID = Shape->ID(), buttonID = Button->ID();
+    ASSERT_TRUE(Window->ProjectManager()->Save());
+    const QString file = Window->ProjectManager()->FileName();
+    ASSERT_TRUE(Window->CloseProject(false));
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    W = Window->PageWorker();
+    ASSERT_NE(W, nullptr);
+    BRIM_WAIT_TRUE(W->RootGroup() && W->RootGroup()->GetComByID(buttonID, true)
+                       && W->RootGroup()->GetComByID(shapeID, true),
+                   60000);
+    Shape = W->RootGroup()->GetComByID(shapeID, true);
+    Button = W->RootGroup()->GetComByID(buttonID, true);
+    ASSERT_FALSE(Shape->HasInputState());
+    ASSERT_FALSE(Button->HasInputState());
+
+    brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, ViewPointOf(Button));
+    BRIM_WAIT_TRUE(W->RootGroup()->SelItems() == QList<TBrimComponent *>{Button} && !W->LinkDragButtonbarList().isEmpty()
+                       && W->LinkDragButtonbarList().first()->isVisible(),
+                   60000);
+    ASSERT_FALSE(Shape->HasInputState()) << "the pointer has not been over the shape";
+    DragLinkPointOnto(Shape);
+    TFrame_InteractivePanel *panel = Window->PropPanelContainer()->InteractivePanel();
+    BRIM_WAIT_TRUE(panel->Lst_Commands->count() == 1 && panel->isVisible(), 60000);
+    EXPECT_EQ(panel->Lst_Targets->item(0)->text(), Shape->Caption());
+    EXPECT_EQ(panel->Lst_Commands->item(0)->text(), TInteractiveCommandFactory::GetTitle(InteractiveCmdNames::Move));
+    EXPECT_TRUE(W->CurrentPage()->IsModified());
+
+    const float startX = Shape->Position().x();
+    ASSERT_NO_FATAL_FAILURE(StartPreview());
+    ClickButtonAndPlay(startX);
+    EXPECT_NEAR(Shape->Position().x(), startX + 200, 1);
+}
+
 // Each link row of the property area carries its own link point: dragged
 // onto a component on the page, the row's point adds the interaction of that
 // row's link, through the same picker.
