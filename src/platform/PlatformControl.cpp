@@ -226,13 +226,74 @@ private:
     // around each item) at the scale the run is shown at.
     QRectF Needed() const
     {
-        const QRectF r = childrenBoundingRect();
+        const QRectF r = ChildrenArea();
         if (r.isNull())
             return r;
         const QTransform t = sceneTransform();
         const qreal scale = std::min(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
         const qreal m = 3 / std::clamp(scale, 0.01, 1.0);
         return r.adjusted(-m, -m, m, m);
+    }
+
+    // What Qt's childrenBoundingRect gives. Qt keeps that area until
+    // something below moves, then walks the whole subtree again: for a run
+    // that holds the page beside the editor's overlays, every component of
+    // the page at each step of a drag. Below a child that has runs of its
+    // own the area is put together from the areas Qt keeps for those runs.
+    QRectF ChildrenArea() const
+    {
+        if (FOwnerControl->FRunHoldersBelow == 0)
+            return childrenBoundingRect();
+        // Qt widens every descendant's area by the effects of all its
+        // ancestors; only the drag's picture effect widens nothing.
+        for (const QGraphicsItem *a = this; a; a = a->parentItem())
+            if (WidensArea(a))
+                return childrenBoundingRect();
+        QRectF r;
+        bool exact = true;
+        const QList<QGraphicsItem *> children = childItems();
+        for (const QGraphicsItem *c : children) {
+            const auto *control = dynamic_cast<const TControl *>(c);
+            r |= c->mapRectToParent(SubtreeArea(c, control && control->RunHolders() > 0, exact));
+            if (!exact)
+                return childrenBoundingRect();
+        }
+        return r;
+    }
+
+    static bool WidensArea(const QGraphicsItem *AItem)
+    {
+        const QGraphicsEffect *e = AItem->graphicsEffect();
+        return e && e->isEnabled() && !dynamic_cast<const TControlPictureEffect *>(e);
+    }
+
+    // The item's own area and its descendants' in its coordinates. A turned
+    // item gives a little more than Qt's; an effect that widens what it
+    // paints (a shadow, by an amount in view pixels) clears AExact, for Qt
+    // to work it out.
+    static QRectF SubtreeArea(const QGraphicsItem *AItem, bool AHoldsRuns, bool &AExact)
+    {
+        if (WidensArea(AItem)) {
+            AExact = false;
+            return QRectF();
+        }
+        if (!AHoldsRuns)
+            return AItem->boundingRect() | AItem->childrenBoundingRect();
+        QRectF r = AItem->boundingRect();
+        const QList<QGraphicsItem *> children = AItem->childItems();
+        for (const QGraphicsItem *c : children) {
+            if (IsControlChildRun(c)) {
+                // As Qt counts it: the run's own area (grown while its
+                // children moved) and its children's.
+                r |= c->mapRectToParent(c->boundingRect() | c->childrenBoundingRect());
+                continue;
+            }
+            const auto *control = dynamic_cast<const TControl *>(c);
+            r |= c->mapRectToParent(SubtreeArea(c, control && control->RunHolders() > 0, AExact));
+            if (!AExact)
+                return QRectF();
+        }
+        return r;
     }
 
     TControl *FOwnerControl;
@@ -276,6 +337,8 @@ TControl::~TControl()
         delete FControls.back();
     while (!FOwned.empty())
         delete FOwned.back();
+    if (!FRuns.empty())
+        CountRunHoldersAbove(-1);
     for (TChildRun *run : FRuns)
         delete run;
     FRuns.clear();
@@ -330,6 +393,8 @@ void TControl::InsertControl(int AIndex, TControl *AChild)
     AIndex = std::clamp(AIndex, 0, ControlsCount());
     FControls.insert(FControls.begin() + AIndex, AChild);
     AChild->FParent = this;
+    if (const int holders = AChild->RunHolders())
+        AChild->CountRunHoldersAbove(holders);
     AttachChildItem(AIndex);
     if (!FAfterPaintLayer)
         FAfterPaintLayer = new TAfterPaintLayer(this);
@@ -344,6 +409,8 @@ void TControl::RemoveControl(TControl *AChild)
     if (i < 0)
         return;
     FControls.erase(FControls.begin() + i);
+    if (const int holders = AChild->RunHolders())
+        AChild->CountRunHoldersAbove(-holders);
     AChild->FParent = nullptr;
     // A child being destroyed still sits in its run (Qt takes it out when its
     // item goes), so its run is left in place, empty, until this control goes
@@ -443,6 +510,8 @@ void TControl::FreeRunIfEmpty(TChildRun *ARun)
         return;
     FRuns.erase(std::find(FRuns.begin(), FRuns.end(), ARun));
     delete ARun;
+    if (FRuns.empty())
+        CountRunHoldersAbove(-1);
     NumberRuns();
 }
 
@@ -456,11 +525,21 @@ void TControl::FreeEmptyRuns()
     FRuns.erase(from, FRuns.end());
     for (TChildRun *run : gone)
         delete run;
+    if (FRuns.empty())
+        CountRunHoldersAbove(-1);
     NumberRuns();
+}
+
+void TControl::CountRunHoldersAbove(int ADelta)
+{
+    for (TControl *p = FParent; p; p = p->FParent)
+        p->FRunHoldersBelow += ADelta;
 }
 
 void TControl::MakeRuns()
 {
+    if (FRuns.empty() && !FControls.empty())
+        CountRunHoldersAbove(1);
     for (size_t i = 0; i < FControls.size(); i += RunSize) {
         auto *run = new TChildRun(this);
         FRuns.push_back(run);

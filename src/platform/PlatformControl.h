@@ -225,6 +225,9 @@ private:
     void ScheduleRunTrim();
     void TrimRuns();
     void DoRealign();
+    // This control and the ones below it that keep their children in runs.
+    int RunHolders() const { return FRunHoldersBelow + (FRuns.empty() ? 0 : 1); }
+    void CountRunHoldersAbove(int ADelta);
     void AddOwned(TControl *AChild);
     void RemoveOwned(TControl *AChild);
 
@@ -253,6 +256,7 @@ private:
     bool FRealigning = false;
     QGraphicsItem *FAfterPaintLayer = nullptr;
     std::vector<TChildRun *> FRuns; // bottom-most first; empty: children sit directly below
+    int FRunHoldersBelow = 0;       // controls below this one with children in runs
     QTimer *FRunTrimTimer = nullptr;
 };
 

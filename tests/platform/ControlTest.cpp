@@ -525,6 +525,82 @@ TEST(ControlPaint, ViewShowsWhatAFullRepaintShowsWhileManyChildrenMove)
     delete parent;
 }
 
+// A control whose children sit in runs, one of them holding a page whose
+// own children sit in runs (the editor's overlays beside the page): what
+// moves deep inside the page, and the page moved to another overlay, shows
+// as a full repaint shows it, and the runs' areas come back to their
+// children's.
+TEST(ControlPaint, RunsAroundAPageOfRunsCoverWhatMovesInsideIt)
+{
+    TControlScene scene;
+    auto *root = new TProbe(QStringLiteral("r"), nullptr, nullptr, QRectF(0, 0, 600, 400));
+    root->FillColor = 0xFFFFFFFF;
+    scene.addItem(root);
+    auto *area = new TProbe(QStringLiteral("area"), nullptr, root, QRectF(0, 0, 400, 300));
+    auto *page = new TProbe(QStringLiteral("page"), nullptr, area, QRectF(10, 10, 380, 280));
+    for (int i = 0; i < 100; ++i) {
+        auto *kid = new TProbe(QString::number(i), nullptr, page, QRectF(i % 10 * 36, i / 10 * 26, 30, 20));
+        kid->FillColor = QColor::fromHsv(i * 7 % 360, 220, 220).rgba();
+    }
+    auto *frame = new TProbe(QStringLiteral("f"), nullptr, page, QRectF(20, 20, 40, 30));
+    frame->FillColor = 0xFF4080FF;
+    // The frame shows at its place on the screen (the full repaint goes
+    // through the same areas, so it alone would not tell).
+    const auto frameShown = [&](const QImage &AShown) {
+        const QPoint middle = frame->LocalToAbsolute(QPointF(frame->Width() / 2, frame->Height() / 2)).toPoint();
+        return AShown.pixelColor(middle) == QColor(0x40, 0x80, 0xFF);
+    };
+    std::vector<TProbe *> overlays;
+    for (int i = 0; i < 80; ++i) {
+        overlays.push_back(new TProbe(QStringLiteral("o%1").arg(i), nullptr, root,
+                                      QRectF(420 + i % 8 * 20, 10 + i / 8 * 30, 12, 12)));
+        overlays.back()->FillColor = 0xFF20A040;
+    }
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setSceneRect(0, 0, 600, 400);
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    brim::test::TShownPixels pixels(&view);
+    ASSERT_NE(frame->parentItem(), page) << "the page keeps its children in runs";
+    ASSERT_NE(area->parentItem(), root) << "and so does the root";
+    EXPECT_EQ(pixels.Image(), pixels.Repainted()) << "once shown";
+    // Deep inside, out of the page's children's area, past the area's own
+    // rectangle and the overlays (from there on to a place below them all,
+    // where the old and the new place both lie outside what the runs held
+    // before), then back.
+    for (const QPointF to : {QPointF(30, 25), QPointF(300, 250), QPointF(390, 290), QPointF(460, 300),
+                             QPointF(520, 330), QPointF(5, 5)}) {
+        frame->SetPosition(to);
+        const QImage shown = pixels.Image();
+        EXPECT_TRUE(frameShown(shown)) << "frame at " << to.x() << ", " << to.y();
+        EXPECT_EQ(shown, pixels.Repainted()) << "frame at " << to.x() << ", " << to.y();
+    }
+    frame->SetSize(200, 120);
+    EXPECT_EQ(pixels.Image(), pixels.Repainted()) << "frame grown";
+    // The page moves to an overlay and back, its frame moving there.
+    page->SetParentControl(overlays[10]);
+    page->SetPosition(QPointF(-400, -60));
+    frame->SetPosition(QPointF(60, 40));
+    EXPECT_TRUE(frameShown(pixels.Image())) << "page under an overlay";
+    EXPECT_EQ(pixels.Image(), pixels.Repainted()) << "page under an overlay";
+    page->SetParentControl(area);
+    page->SetPosition(QPointF(10, 10));
+    frame->SetPosition(QPointF(100, 100));
+    EXPECT_TRUE(frameShown(pixels.Image())) << "page back";
+    EXPECT_EQ(pixels.Image(), pixels.Repainted()) << "page back";
+    QGraphicsItem *run = area->parentItem();
+    EXPECT_TRUE(QTest::qWaitFor([run] { return brim::test::AreaFitsChildren(run); }, 60000));
+    EXPECT_EQ(pixels.Image(), pixels.Repainted()) << "after the areas shrank";
+    delete page;
+    EXPECT_EQ(pixels.Image(), pixels.Repainted()) << "page freed";
+    view.setScene(nullptr);
+    delete root;
+}
+
 // Children drawn from their parent's picture: a translucent frame dragged
 // above them repaints its trail from the picture without painting them
 // again, and every change below or around them shows at once, each with a
