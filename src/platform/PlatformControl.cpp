@@ -143,6 +143,13 @@ private:
     bool FAsked = false;
 };
 
+void Forget(std::vector<TControl *> &AList, const TControl *AControl)
+{
+    const auto it = std::find(AList.begin(), AList.end(), AControl);
+    if (it != AList.end())
+        AList.erase(it);
+}
+
 } // namespace
 
 // Paints the control's AfterPaint above its children. Created once the control
@@ -342,6 +349,10 @@ TControl::~TControl()
     for (TChildRun *run : FRuns)
         delete run;
     FRuns.clear();
+    if (FTopLevelIn) {
+        Forget(FTopLevelIn->FTopLevel, this);
+        FTopLevelIn = nullptr;
+    }
     if (FParent)
         FParent->RemoveControl(this);
     if (FOwner)
@@ -964,6 +975,25 @@ QRectF TControl::boundingRect() const
     return LocalRect();
 }
 
+QVariant TControl::itemChange(GraphicsItemChange AChange, const QVariant &AValue)
+{
+    if (AChange == ItemSceneHasChanged || AChange == ItemParentHasChanged)
+        UpdateTopLevelEntry();
+    return QGraphicsObject::itemChange(AChange, AValue);
+}
+
+void TControl::UpdateTopLevelEntry()
+{
+    TControlScene *in = parentItem() ? nullptr : dynamic_cast<TControlScene *>(scene());
+    if (in == FTopLevelIn)
+        return;
+    if (FTopLevelIn)
+        Forget(FTopLevelIn->FTopLevel, this);
+    FTopLevelIn = in;
+    if (in)
+        in->FTopLevel.push_back(this);
+}
+
 QPainterPath TControl::shape() const
 {
     QPainterPath p;
@@ -1007,16 +1037,23 @@ TMouseButton ToMouseButton(Qt::MouseButton b)
 
 } // namespace
 
+TControlScene::~TControlScene()
+{
+    // Qt frees the items after this class is gone.
+    for (TControl *c : FTopLevel)
+        c->FTopLevelIn = nullptr;
+    FTopLevel.clear();
+}
+
 TControl *TControlScene::ControlAtPoint(const QPointF &AAbsolute) const
 {
-    const QList<QGraphicsItem *> all = items(Qt::DescendingOrder);
-    for (QGraphicsItem *item : all) {
-        if (item->parentItem())
-            continue;
-        if (auto *c = dynamic_cast<TControl *>(item))
-            if (TControl *hit = c->ObjectAtPoint(AAbsolute))
-                return hit;
-    }
+    // Top-most first: higher z, then the later of equal z.
+    std::vector<TControl *> order(FTopLevel.rbegin(), FTopLevel.rend());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const TControl *A, const TControl *B) { return A->zValue() > B->zValue(); });
+    for (TControl *c : order)
+        if (TControl *hit = c->ObjectAtPoint(AAbsolute))
+            return hit;
     return nullptr;
 }
 

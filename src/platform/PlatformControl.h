@@ -23,6 +23,7 @@
 #include <vector>
 
 class QTimer;
+class TControlScene;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
@@ -196,6 +197,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
+    QVariant itemChange(GraphicsItemChange AChange, const QVariant &AValue) override;
     // Drawing: Paint before the children, AfterPaint after them.
     virtual void Paint(TCanvas &Canvas) {}
     virtual void AfterPaint(TCanvas &Canvas) {}
@@ -211,6 +213,7 @@ private:
     friend class TAfterPaintLayer;
     class TChildRun;
     friend class TChildRun;
+    friend class TControlScene;
 
     void UpdateTransform();
     void ApplyChildOrder(int AFrom = 0);
@@ -225,6 +228,8 @@ private:
     void ScheduleRunTrim();
     void TrimRuns();
     void DoRealign();
+    // Keeps the scene's list of top-level controls (see TControlScene).
+    void UpdateTopLevelEntry();
     // This control and the ones below it that keep their children in runs.
     int RunHolders() const { return FRunHoldersBelow + (FRuns.empty() ? 0 : 1); }
     void CountRunHoldersAbove(int ADelta);
@@ -258,6 +263,7 @@ private:
     std::vector<TChildRun *> FRuns; // bottom-most first; empty: children sit directly below
     int FRunHoldersBelow = 0;       // controls below this one with children in runs
     QTimer *FRunTrimTimer = nullptr;
+    TControlScene *FTopLevelIn = nullptr; // the scene listing it as one of its top-level controls
 };
 
 // A scene whose mouse input follows the control model. Views showing
@@ -268,6 +274,7 @@ class TControlScene : public QGraphicsScene
 
 public:
     using QGraphicsScene::QGraphicsScene;
+    ~TControlScene() override;
 
     // The deepest hit-testable control at an absolute point over all
     // top-level controls of the scene, top-most first.
@@ -289,8 +296,14 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    friend class TControl;
     void UpdateHover(TControl *ATarget);
 
+    // The top-level controls in the order they became top-level, which is
+    // the order Qt stacks top-level items of equal z in (nothing here
+    // restacks them with stackBefore): a press then visits these few
+    // instead of sorting every item of the scene.
+    std::vector<TControl *> FTopLevel;
     QPointer<TControl> FCaptured;
     QPointer<TControl> FHovered;
 };

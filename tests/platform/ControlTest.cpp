@@ -200,6 +200,74 @@ TEST(ControlInput, HiddenClippedAndReorderedControls)
     EXPECT_EQ(t.Scene.ControlAtPoint({80, 10}), c2);
 }
 
+// Top-level controls overlapping at one point: the press reaches the one Qt
+// stacks on top (higher z, then the later added), through additions,
+// removals, re-parenting, z changes and frees.
+TEST(ControlInput, APressReachesTheTopLevelControlQtStacksOnTop)
+{
+    TControlScene scene;
+    const QPointF at(5, 5);
+    // What Qt's own stacking puts on top at the point.
+    const auto qtTop = [&]() -> TControl * {
+        for (QGraphicsItem *item : scene.items(Qt::DescendingOrder))
+            if (!item->parentItem())
+                if (auto *c = dynamic_cast<TControl *>(item))
+                    if (TControl *hit = c->ObjectAtPoint(at))
+                        return hit;
+        return nullptr;
+    };
+    auto *a = new TProbe(QStringLiteral("A"), nullptr, nullptr, QRectF(0, 0, 10, 10));
+    auto *b = new TProbe(QStringLiteral("B"), nullptr, nullptr, QRectF(0, 0, 10, 10));
+    auto *c = new TProbe(QStringLiteral("C"), nullptr, nullptr, QRectF(0, 0, 10, 10));
+    auto *holder = new TProbe(QStringLiteral("H"), nullptr, nullptr, QRectF(100, 100, 10, 10));
+    scene.addItem(holder);
+    struct TStep
+    {
+        const char *What;
+        std::function<void()> Do;
+        TControl *Top;
+    };
+    const TStep steps[] = {
+        {"added a", [&] { scene.addItem(a); }, a},
+        {"added b", [&] { scene.addItem(b); }, b},
+        {"added c", [&] { scene.addItem(c); }, c},
+        {"a raised", [&] { a->setZValue(1); }, a},
+        {"a lowered again", [&] { a->setZValue(0); }, c},
+        {"c under the holder", [&] { c->SetParentControl(holder); }, b},
+        {"c back on top", [&] { c->SetParentControl(nullptr), scene.addItem(c); }, c},
+        {"c out of the scene", [&] { scene.removeItem(c); }, b},
+        {"b freed", [&] { delete b; }, a},
+        {"c added again", [&] { scene.addItem(c); }, c},
+        {"a re-added", [&] { scene.removeItem(a), scene.addItem(a); }, a},
+        {"a and c below 0", [&] { a->setZValue(-1), c->setZValue(-2); }, a},
+    };
+    for (const TStep &step : steps) {
+        step.Do();
+        EXPECT_EQ(scene.ControlAtPoint(at), step.Top) << step.What;
+        EXPECT_EQ(scene.ControlAtPoint(at), qtTop()) << step.What;
+    }
+}
+
+// A scene freed before the controls it no longer holds, and one freed with
+// its controls, leave nothing dangling.
+TEST(ControlInput, ControlsOutliveOrGoWithTheirScene)
+{
+    auto *kept = new TProbe(QStringLiteral("K"), nullptr, nullptr, QRectF(0, 0, 10, 10));
+    {
+        TControlScene scene;
+        scene.addItem(kept);
+        auto *gone = new TProbe(QStringLiteral("G"), nullptr, nullptr, QRectF(0, 0, 10, 10));
+        scene.addItem(gone);
+        scene.removeItem(kept);
+        EXPECT_EQ(scene.ControlAtPoint({5, 5}), gone);
+    }
+    TControlScene other;
+    other.addItem(kept);
+    EXPECT_EQ(other.ControlAtPoint({5, 5}), kept);
+    delete kept;
+    EXPECT_EQ(other.ControlAtPoint({5, 5}), nullptr);
+}
+
 TEST(ControlInput, ControlFreedDuringItsPressLeavesNoCapture)
 {
     TInputTree t;
