@@ -6,12 +6,15 @@
 #include "talvik/TalvikSystemUtils.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -98,6 +101,15 @@ int GetAlignRelation(const QRectF &R, const QRectF &S)
         {{1, 1}, {1, 0}, {1, 2}, {0, 1}, {0, 0}, {0, 2}, {2, 1}, {2, 0}, {2, 2}}};
     static constexpr std::array<std::array<int, 2>, 9> vert = {
         {{1, 1}, {1, 0}, {1, 2}, {0, 0}, {0, 1}, {0, 2}, {2, 0}, {2, 1}, {2, 2}}};
+    // Two edges near each other lie in spans that come within the tolerance
+    // of each other: most siblings of a large page fail this at once (a
+    // pixel more, so that rounding never turns away a pair the tests take).
+    const QRectF r = R.normalized(), s = S.normalized();
+    constexpr double reach = MeasureNearTolerance + 1;
+    const bool horiNear = r.left() < s.right() + reach && s.left() < r.right() + reach;
+    const bool vertNear = r.top() < s.bottom() + reach && s.top() < r.bottom() + reach;
+    if (!horiNear && !vertNear)
+        return 0;
     for (const auto &t : hori)
         if (MeasureIsNear(MeasureEdgeX(R, t[0]), MeasureEdgeX(S, t[1])))
             return 1 + t[0] + 3 * t[1];
@@ -260,6 +272,12 @@ QFont TMeasuringLine::LabelFont() const
 
 namespace {
 
+bool IsMeasureControl(const TControl *AControl)
+{
+    return dynamic_cast<const TMeasuringLine *>(AControl) || dynamic_cast<const TExtensionCord *>(AControl) ||
+           dynamic_cast<const TMeasureRectangle *>(AControl);
+}
+
 // Whether only the tool's own controls lie above AControl among its siblings.
 // Restacking repaints the whole of the parent (the view): a line already on
 // top of everything else stays where it is in the stacking order.
@@ -270,19 +288,82 @@ bool IsAboveAllButMeasureControls(const TControl *AControl)
         return true;
     const std::vector<TControl *> &siblings = parent->Controls();
     for (size_t i = static_cast<size_t>(parent->IndexOfControl(AControl)) + 1; i < siblings.size(); ++i)
-        if (!dynamic_cast<TMeasuringLine *>(siblings[i]) && !dynamic_cast<TExtensionCord *>(siblings[i]) &&
-            !dynamic_cast<TMeasureRectangle *>(siblings[i]))
+        if (!IsMeasureControl(siblings[i]))
             return false;
     return true;
+}
+
+// The same test for every line of a collection at once: the tool's controls
+// at the top of the parent's children are found once, where a test per line
+// would look at all the lines above it (a page of equal gaps has thousands).
+class TLinesOnTop
+{
+public:
+    explicit TLinesOnTop(const TControl *AParent) : FParent(AParent) {}
+
+    // Brings the line to the front unless it lies among them.
+    void Raise(TMeasuringLine *ALine)
+    {
+        if (!FParent || ALine->ParentControl() != FParent) {
+            if (!IsAboveAllButMeasureControls(ALine))
+                ALine->BringToFront();
+            return;
+        }
+        if (!FFound) {
+            // Once the collection's controls are made, before any is raised.
+            const std::vector<TControl *> &siblings = FParent->Controls();
+            for (auto it = siblings.rbegin(); it != siblings.rend() && IsMeasureControl(*it); ++it)
+                FOnTop.insert(*it);
+            FFound = true;
+        }
+        if (!FOnTop.count(ALine)) {
+            ALine->BringToFront();
+            FOnTop.insert(ALine);
+        }
+    }
+
+private:
+    const TControl *FParent;
+    std::unordered_set<const TControl *> FOnTop;
+    bool FFound = false;
+};
+
+// Changes when the fonts on offer change: a text width found before may be
+// another now.
+int FontsOnOfferChange()
+{
+    static int change = 0;
+    static QPointer<QGuiApplication> watched;
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (app && watched != app) {
+        watched = app;
+        ++change;
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, [] { ++change; });
+    }
+    return change;
 }
 
 } // namespace
 
 void TMeasuringLine::SetMeasureRec(const TMeasureMentRec &ARec)
 {
-    FMeasureRec = ARec;
     if (!IsAboveAllButMeasureControls(this))
         BringToFront();
+    Place(ARec);
+}
+
+void TMeasuringLine::Place(const TMeasureMentRec &ARec)
+{
+    // All it shows follows from the record and the view size: the same
+    // record again (most lines at each step of a drag) changes nothing.
+    if (FPlaced && ARec.StartPoint == FMeasureRec.StartPoint && ARec.EndPoint == FMeasureRec.EndPoint &&
+        ARec.Value == FMeasureRec.Value)
+        return;
+    // The area it paints in follows the direction.
+    if (FPlaced && ARec.IsVertical() != FMeasureRec.IsVertical())
+        prepareGeometryChange();
+    FMeasureRec = ARec;
+    FPlaced = true;
     const QPoint tl = ARec.TopLeft();
     if (ARec.IsVertical()) {
         SetSize(LineThickness, static_cast<float>(ARec.Height()));
@@ -297,8 +378,11 @@ void TMeasuringLine::SetMeasureRec(const TMeasureMentRec &ARec)
 
 void TMeasuringLine::SetMaxSize(const QSizeF &AValue)
 {
+    if (AValue == FMaxSize)
+        return;
     FMaxSize = AValue;
     UpdateLabel();
+    Repaint();
 }
 
 bool TMeasuringLine::IsLineShown() const
@@ -309,11 +393,23 @@ bool TMeasuringLine::IsLineShown() const
     return Y() > 1 && Y() < FMaxSize.height() - 1;
 }
 
+qreal TMeasuringLine::LabelTextWidth() const
+{
+    const QString text = LabelText();
+    const QFont font = LabelFont();
+    const int fonts = FontsOnOfferChange();
+    if (text != FWidthText || font != FWidthFont || fonts != FWidthFonts) {
+        FWidth = QFontMetricsF(font).horizontalAdvance(text);
+        FWidthText = text;
+        FWidthFont = font;
+        FWidthFonts = fonts;
+    }
+    return FWidth;
+}
+
 void TMeasuringLine::UpdateLabel()
 {
-    prepareGeometryChange();
-    const qreal textWidth = QFontMetricsF(LabelFont()).horizontalAdvance(LabelText());
-    const float w = static_cast<float>(MeasureCtlRound(textWidth) + 2);
+    const float w = static_cast<float>(MeasureCtlRound(LabelTextWidth()) + 2);
     QPointF at;
     if (FMeasureRec.IsVertical())
         at = QPointF(LineThickness, MeasureCtlRound((Height() - LabelHeight) / 2));
@@ -324,7 +420,11 @@ void TMeasuringLine::UpdateLabel()
         at.setX(1 - X());
     if (Y() + at.y() < 0)
         at.setY(1 - Y());
-    FLabelRect = QRectF(at, QSizeF(w, LabelHeight));
+    const QRectF label(at, QSizeF(w, LabelHeight));
+    if (label != FLabelRect) {
+        prepareGeometryChange();
+        FLabelRect = label;
+    }
     FLabelShown = IsLineShown() && X() + FLabelRect.right() < FMaxSize.width()
                   && Y() + FLabelRect.bottom() < FMaxSize.height();
 }
@@ -386,6 +486,10 @@ TExtensionCord::TExtensionCord(TControl *AOwner) : TControl(AOwner)
 
 void TExtensionCord::SetExtensionCordRec(const TExtensionCordRec &ARec)
 {
+    if (FPlaced && ARec.StartPoint == FExtensionCordRec.StartPoint && ARec.EndPoint == FExtensionCordRec.EndPoint &&
+        ARec.Mode == FExtensionCordRec.Mode)
+        return;
+    FPlaced = true;
     FExtensionCordRec = ARec;
     SetPosition(ARec.TopLeft());
     if (ARec.IsVertical())
@@ -397,6 +501,8 @@ void TExtensionCord::SetExtensionCordRec(const TExtensionCordRec &ARec)
 
 void TExtensionCord::SetMaxSize(const QSizeF &AValue)
 {
+    if (AValue == FMaxSize)
+        return;
     FMaxSize = AValue;
     Repaint();
 }
@@ -458,8 +564,13 @@ void TMeasureRectangle::Paint(TCanvas &Canvas)
 
 void TMeasuringLines::SetRecs(const TMeasureMentRecs &ARecs)
 {
+    TLinesOnTop onTop(Parent());
     Apply(
-        ARecs, [](TMeasuringLine *c, const TMeasureMentRec &r) { c->SetMeasureRec(r); },
+        ARecs,
+        [&onTop](TMeasuringLine *c, const TMeasureMentRec &r) {
+            onTop.Raise(c);
+            c->Place(r);
+        },
         [](TMeasuringLine *) { return true; });
 }
 
@@ -469,10 +580,12 @@ void TSpacingMeasuringLines::SetRecs(const TEqualSpacingRecs *ARecs)
         Hide();
         return;
     }
+    TLinesOnTop onTop(Parent());
     Apply(
         *ARecs,
-        [](TMeasuringLine *c, const TEqualSpacingRec &r) {
-            c->SetMeasureRec(TMeasureMentRec::Create(r.StartPoint, r.EndPoint, r.Value));
+        [&onTop](TMeasuringLine *c, const TEqualSpacingRec &r) {
+            onTop.Raise(c);
+            c->Place(TMeasureMentRec::Create(r.StartPoint, r.EndPoint, r.Value));
         },
         [](TMeasuringLine *) { return true; });
 }

@@ -94,12 +94,24 @@ protected:
     void Paint(TCanvas &Canvas) override;
 
 private:
+    friend class TMeasuringLines;
+    friend class TSpacingMeasuringLines;
+    // SetMeasureRec without the stacking check, which the collections make
+    // once for all their lines.
+    void Place(const TMeasureMentRec &ARec);
     void UpdateLabel();
     QFont LabelFont() const;
+    qreal LabelTextWidth() const;
     TMeasureMentRec FMeasureRec;
+    bool FPlaced = false;
     QSizeF FMaxSize;
     QRectF FLabelRect;
     bool FLabelShown = false;
+    // The label text's width, laid out once for its text and font.
+    mutable QString FWidthText;
+    mutable QFont FWidthFont;
+    mutable qreal FWidth = 0;
+    mutable int FWidthFonts = -1;
 };
 
 // A dashed line that extends an edge of the selection to a neighbour.
@@ -119,6 +131,7 @@ protected:
 
 private:
     TExtensionCordRec FExtensionCordRec;
+    bool FPlaced = false;
     QSizeF FMaxSize;
 };
 
@@ -185,12 +198,13 @@ public:
     TCtrl *Control(int AIndex) const { return FControls.value(AIndex).data(); }
 
 protected:
-    // Hides all, creates controls up to the record count, then hands record i
-    // to control i and shows it when AShow says so.
+    // Creates controls up to the record count, hands record i to control i
+    // and shows it when AShow says so; the others are hidden. A control that
+    // keeps showing is not hidden in between: each hide and show repaints
+    // it, and a drag sets the records at every step.
     template <class TRec, class TSetter, class TShow>
     void Apply(const QList<TRec> &ARecs, TSetter ASet, TShow AShow)
     {
-        Hide();
         // Controls their parent already freed are replaced.
         FControls.removeIf([](const QPointer<TCtrl> &c) { return c.isNull(); });
         while (FControls.size() < ARecs.size()) {
@@ -200,6 +214,8 @@ protected:
             c->SetParentControl(FParent);
             FControls << QPointer<TCtrl>(c);
         }
+        for (qsizetype i = ARecs.size(); i < FControls.size(); ++i)
+            FControls[i]->SetVisible(false);
         for (qsizetype i = 0; i < ARecs.size(); ++i) {
             TCtrl *c = FControls[i];
             c->SetMaxSize(FMaxSize);
