@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QGraphicsScene>
 #include <QMenu>
+#include <QStyleOptionGraphicsItem>
 
 #include <cmath>
 #include <cstdlib>
@@ -190,6 +191,15 @@ TRulerContent::TRulerContent(TRuler *ARuler) : TControl(ARuler), FRuler(ARuler)
 {
     SetParentControl(ARuler);
     SetSize(ARuler->Width(), ARuler->Height());
+    // For the exposed part: lines dragged over the ruler repaint thin strips of it.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+}
+
+void TRulerContent::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    FExposed = option ? option->exposedRect : QRectF();
+    TControl::paint(painter, option, widget);
+    FExposed = QRectF();
 }
 
 void TRulerContent::SetRulerEdgeColor(TAlphaColor AValue)
@@ -246,7 +256,14 @@ void TRulerContent::Paint(TCanvas &Canvas)
     text.WordWrap = false;
 
     const float thickness = p.IsHori ? Height() : Width();
+    // Ticks and labels wholly outside the exposed part draw nothing there
+    // (a label is given room beyond its box: its text is not clipped to it).
+    const QRectF exposed = FExposed.isEmpty() ? LocalRect() : FExposed.adjusted(-2, -2, 2, 2);
     for (const TRulerTick &t : RulerTicks(p)) {
+        const QRectF tick = p.IsHori ? QRectF(t.LinePos - 1, 0, 2, RulerSize + 1) : QRectF(0, t.LinePos - 1, RulerSize + 1, 2);
+        const QRectF label = (p.IsHori ? QRectF(t.Pos + 2, 0, 100, 20) : QRectF(0, t.Pos - 10, 20, 100)).adjusted(-20, -20, 20, 20);
+        if (!exposed.intersects(tick) && !exposed.intersects(label))
+            continue;
         if (t.Start >= 0) {
             TStrokeBrush stroke = FStroke;
             stroke.Color = t.IsOrigin ? OriginTickColor : TickColor;

@@ -120,12 +120,16 @@ public:
     void MouseMove(TShiftState Shift, float X, float Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) override;
 
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
 protected:
     void Paint(TCanvas &Canvas) override;
 
 private:
     bool TickParams(TRulerTickParams &AParams) const;
 
+    // The part being painted (a strip where a line crosses the ruler).
+    QRectF FExposed;
     TBrush FFill{TBrushKind::Solid, 0xFFFFFFFF};
     TStrokeBrush FStroke{TBrushKind::Solid, 0xFFB9B9B9};
     TStrokeBrush FEdgeStroke{TBrushKind::Solid, 0xFFB9B9B9};

@@ -1,4 +1,5 @@
 #include "editor/UBrimPageWorkContainer.h"
+#include "support/ShownPixels.h"
 #include "support/UserInput.h"
 #include "editor/UBrimPageWorker.h"
 #include "libs/vxlib/kit/URootUI.h"
@@ -475,6 +476,33 @@ TEST_F(WorkContainerTest, RulerPaintsTicksOnWholePixels)
     EXPECT_EQ(C->ScrollArea()->Position(), QPointF(0, 0));
     EXPECT_EQ(C->ScrollArea()->Size(), QSizeF(820, 620));
     EXPECT_FALSE(C->DefaultHoriButton()->isVisible());
+}
+
+// Lines dragged over a ruler repaint thin strips of it: each strip shows
+// what a paint of the whole ruler shows (ticks and labels cut by a strip are
+// drawn in it, not left out), zoomed and scrolled so that labels lie off the
+// ticks' pixels.
+TEST_F(WorkContainerTest, AStripOfTheRulerRepaintedAloneShowsWhatAFullPaintShows)
+{
+    Build(MtBlank, QSizeF(1000, 2000));
+    W->ApplyScale(1.25f);
+    C->ScrollArea()->SetPosValue(QPointF(37, 53));
+    QApplication::processEvents();
+    brim::test::TShownPixels pixels(FView.get());
+    Port()->update();
+    const QImage full = pixels.OnScreen();
+    const QRect hori = C->RulerManager()->HoriRuler()->AbsoluteRect().toAlignedRect() & Port()->rect();
+    const QRect vert = C->RulerManager()->VertRuler()->AbsoluteRect().toAlignedRect() & Port()->rect();
+    ASSERT_GE(hori.width(), 400);
+    ASSERT_GE(vert.height(), 400);
+    for (int x = hori.left(); x < hori.left() + 400; x += 3) {
+        Port()->update(QRect(x, hori.top(), 1, hori.height()));
+        ASSERT_EQ(pixels.OnScreen(), full) << "top ruler, strip at x " << x;
+    }
+    for (int y = vert.top(); y < vert.top() + 400; y += 3) {
+        Port()->update(QRect(vert.left(), y, vert.width(), 1));
+        ASSERT_EQ(pixels.OnScreen(), full) << "left ruler, strip at y " << y;
+    }
 }
 
 } // namespace
