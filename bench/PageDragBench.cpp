@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QGraphicsView>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,20 @@ void SendMouse(QWidget *APort, QEvent::Type AType, const QPoint &AAt, Qt::MouseB
     QApplication::sendEvent(APort, &ev);
 }
 
+// One step of the drag: the move, what it queued, then the paint the
+// window would ask for next, asked for at once (a move that changes nothing
+// paints nothing). Kept out of line so that a profiler can collect the steps
+// alone (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*DragStep*').
+[[gnu::noinline]] void DragStep(QWidget *APort, const QPoint &ATo, quint64 &ATime)
+{
+    SendMouse(APort, QEvent::MouseMove, ATo, Qt::NoButton, Qt::LeftButton, ATime);
+    QApplication::processEvents();
+    QEvent request(QEvent::UpdateRequest);
+    QApplication::sendEvent(APort->window(), &request);
+    QApplication::processEvents();
+}
+
 void Drag(benchmark::State &AState, bool ADense)
 {
     const QString file = ProjectFile(ADense);
@@ -122,7 +137,10 @@ void Drag(benchmark::State &AState, bool ADense)
     // Dense: the topmost component whose press point and whole way lie in
     // the view (the view shows less than the dense area, and a press outside
     // it reaches nothing). Spread: the first plain component (below the
-    // groups' rows), scrolled into view.
+    // groups' rows) whose way lies on the page, scrolled into view; from
+    // 50,000 components on every plain one lies below the page's end, where
+    // the view does not scroll, and the last group whose way lies on the
+    // page is taken instead.
     TBrimComponent *com = nullptr;
     QPointF grip;
     if (ADense) {
@@ -143,12 +161,25 @@ void Drag(benchmark::State &AState, bool ADense)
             }
         }
     } else {
-        com = worker->RootGroup()->GetComByID(QStringLiteral("C0"), false);
-        if (com) {
-            grip = com->Position() + gripOffset;
+        const QRectF page(QPointF(0, 0), worker->Content()->Size());
+        QStringList ids;
+        for (int i = 0; i < PlainCount(); ++i)
+            ids << QStringLiteral("C%1").arg(i);
+        for (int g = GroupCount() - 1; g >= 0; --g)
+            ids << QStringLiteral("G%1").arg(g);
+        for (const QString &id : std::as_const(ids)) {
+            TBrimComponent *c = worker->RootGroup()->GetComByID(id, false);
+            if (!c)
+                continue;
+            const QPointF g = c->Position() + gripOffset;
+            if (!page.contains(g) || !page.contains(g + travel))
+                continue;
             if (TBrimComponent *top =
-                    worker->RootGroup()->GetTopZOrderCom(worker->Content()->LocalToAbsolute(grip), true))
+                    worker->RootGroup()->GetTopZOrderCom(worker->Content()->LocalToAbsolute(g), true)) {
                 com = top;
+                grip = g;
+                break;
+            }
         }
     }
     if (!com) {
@@ -179,19 +210,10 @@ void Drag(benchmark::State &AState, bool ADense)
             // Right and down by 3 and 2: the frame passes the neighbours'
             // edges, so snapping and the measurement have work.
             const QPointF to = grip + QPointF(3 * i, 2 * i);
-            const int painted = paints.Paints;
             QElapsedTimer t;
             t.start();
             const double cpu = CpuMs();
-            SendMouse(port, QEvent::MouseMove, at(to), Qt::NoButton, Qt::LeftButton, time);
-            // What the move queued, then the paint the window would ask for
-            // next, asked for at once (a move that changes nothing paints
-            // nothing).
-            QApplication::processEvents();
-            QEvent request(QEvent::UpdateRequest);
-            QApplication::sendEvent(port->window(), &request);
-            QApplication::processEvents();
-            Q_UNUSED(painted)
+            DragStep(port, at(to), time);
             const double wall = t.nsecsElapsed() / 1e6;
             cpuSum += CpuMs() - cpu;
             wallSum += wall;
