@@ -437,6 +437,18 @@ TEST(ControlPaint, AfterPaintDrawsAboveChildren)
 
 namespace {
 
+// Shows the scene's 600 x 400 at its top left, without frame or scroll bars.
+bool ShowPlainView(QGraphicsView &AView)
+{
+    AView.setFrameShape(QFrame::NoFrame);
+    AView.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AView.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AView.setSceneRect(0, 0, 600, 400);
+    AView.resize(600, 400);
+    AView.show();
+    return QTest::qWaitForWindowExposed(&AView);
+}
+
 // The children of AParent in the order the scene stacks them, bottom first.
 std::vector<TControl *> StackedChildren(QGraphicsScene &AScene, TControl *AParent)
 {
@@ -556,13 +568,7 @@ TEST(ControlPaint, ViewShowsWhatAFullRepaintShowsWhileManyChildrenMove)
         kids.back()->FillColor = QColor::fromHsv(i * 7 % 360, 220, 220).rgba();
     }
     QGraphicsView view(&scene);
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setSceneRect(0, 0, 600, 400);
-    view.resize(600, 400);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(ShowPlainView(view));
     brim::test::TShownPixels pixels(&view);
     auto shown = [&] { return pixels.Image(); };
     auto repainted = [&] { return pixels.Repainted(); };
@@ -625,13 +631,7 @@ TEST(ControlPaint, RunsAroundAPageOfRunsCoverWhatMovesInsideIt)
         overlays.back()->FillColor = 0xFF20A040;
     }
     QGraphicsView view(&scene);
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setSceneRect(0, 0, 600, 400);
-    view.resize(600, 400);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(ShowPlainView(view));
     brim::test::TShownPixels pixels(&view);
     ASSERT_NE(frame->parentItem(), page) << "the page keeps its children in runs";
     ASSERT_NE(area->parentItem(), root) << "and so does the root";
@@ -688,13 +688,7 @@ TEST(ControlPaint, ChildrenDrawnFromAPictureShowWhatAFullRepaintShows)
     auto *frame = new TProbe(QStringLiteral("f"), nullptr, root, QRectF(20, 20, 80, 50));
     frame->FillColor = 0x504080FF;
     QGraphicsView view(&scene);
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setSceneRect(0, 0, 600, 400);
-    view.resize(600, 400);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(ShowPlainView(view));
     brim::test::TShownPixels pixels(&view);
     const auto same = [&](int ATolerance = 0) {
         return brim::test::MaxChannelDifference(pixels.OnScreen(), pixels.Repainted()) <= ATolerance;
