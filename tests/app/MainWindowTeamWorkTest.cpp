@@ -659,6 +659,59 @@ TEST_F(TeamWorkTest, ALockIconClickNeverRenamesAndKeepsItsPageOpen)
     EXPECT_EQ(ServiceLocks().value(secondID), me);
 }
 
+// The page menu of the canvas offers the fragment import: on the page the
+// user holds it asks for the file; on the page given back (the canvas locked)
+// it asks for none and brings nothing in.
+TEST_F(TeamWorkTest, AFragmentGoesOnlyIntoThePageTheUserHolds)
+{
+    NewTeamProject(QStringLiteral("Fragments.bl"));
+    SyncFromToolbar();
+    ASSERT_FALSE(SyncID().isEmpty());
+    TBrimPage *page = Doc()->GetAllPages().first();
+    const QString id = page->ID();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(page); }, KWait));
+    ClickInTree(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == page; }, KWait));
+    TBrimPageWorkerLockLayer *layer = Window->PageWorkContainer()->ScrollArea()->LockLayer();
+    auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+    ASSERT_NE(view, nullptr);
+    int asked = 0;
+    Window->OnAskOpenFileName = [&asked] {
+        ++asked;
+        return QString();
+    };
+    const auto importFromPageMenu = [&] {
+        QMenu *menu = Window->Menu(QStringLiteral("Pop_WorkPageContent"));
+        ASSERT_NE(menu, nullptr);
+        const QPoint onPage = OnPage(QPointF(300, 300));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(view->viewport(), onPage); }, KWait));
+        ASSERT_TRUE(brim::test::UserClickThroughWindow(view->viewport(), Qt::RightButton, onPage));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, KWait)) << "the page menu opens";
+        QAction *entry = Window->Action(QStringLiteral("Act_ImportControlFragment"));
+        ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled());
+        const QRect r = menu->actionGeometry(entry);
+        QTest::mouseMove(menu, r.center());
+        ASSERT_TRUE(brim::test::UserClick(menu, Qt::LeftButton, {}, r.center()));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, KWait));
+    };
+    {
+        SCOPED_TRACE("held");
+        ASSERT_FALSE(layer->IsLocked());
+        importFromPageMenu();
+        EXPECT_EQ(asked, 1) << "the file is asked for";
+    }
+    ClickLockIcon(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServiceLocks().contains(id) && !page->IsLockRequest(); }, KWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->IsLocked(); }, KWait));
+    {
+        SCOPED_TRACE("given back");
+        const int before = ShownComponents();
+        importFromPageMenu();
+        EXPECT_EQ(asked, 1) << "no file is asked for";
+        EXPECT_EQ(ShownComponents(), before);
+    }
+}
+
 // A guest of the team opens the team's project read-only: the tree takes no
 // page command, from the panel, the page menu, the keys or the lock icons.
 TEST_F(TeamWorkTest, AGuestOpensTheTeamsProjectReadOnly)
