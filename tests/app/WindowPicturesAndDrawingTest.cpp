@@ -196,6 +196,33 @@ protected:
                brim::test::UserClick(save, Qt::LeftButton);
     }
 
+    // A carousel from the drawer given three pictures with a double click,
+    // as its dialog hands them over, the last one selected.
+    TBrimImageCarousel *CarouselOfThreePictures(const QString &APrefix)
+    {
+        auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 320)));
+        EXPECT_NE(carousel, nullptr);
+        if (!carousel || !ClickToSelect(carousel))
+            return nullptr;
+        const QStringList files = Pictures(3, APrefix);
+        RegisterCarouselPictureChooser([files](int, const QStringList &, int) { return TCarouselPictureChoice{true, files, 2}; });
+        auto noChooser = qScopeGuard([] { RegisterCarouselPictureChooser(nullptr); });
+        DoubleClick(carousel, QPointF(60, 50));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return int(carousel->Items().size()) == 3; }, 60000));
+        return carousel;
+    }
+
+    // The selected carousel's autoplay box unticked in the panel.
+    void AutoPlayOff(TBrimImageCarousel *ACarousel)
+    {
+        auto *play = qobject_cast<QCheckBox *>(RowEditor(QStringLiteral("IsAutoPlay")));
+        ASSERT_NE(play, nullptr);
+        ASSERT_TRUE(play->isChecked());
+        BringIntoView(play);
+        ASSERT_TRUE(ClickWhenReady(play, Qt::LeftButton, {}, QPoint(6, play->height() / 2)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ACarousel->IsAutoPlay(); }, 60000));
+    }
+
     // A click on the control of an assist toolbar's action, once it shows.
     ::testing::AssertionResult ClickAssist(TBrimComAssistActionKind AKind)
     {
@@ -552,21 +579,12 @@ TEST_F(WindowPicturesAndDrawingTest, AContentPanelSwitchesItsItemsFromItsListAnd
 // picture taken away in the editor leaves the carousel without a selection.
 TEST_F(WindowPicturesAndDrawingTest, ACarouselSwitchedByItsMarksBuildsTheSwitchOfItsAnimationType)
 {
-    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 320)));
+    TBrimImageCarousel *carousel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(carousel = CarouselOfThreePictures(QStringLiteral("m")));
     ASSERT_NE(carousel, nullptr);
     const QString id = carousel->ID();
     ASSERT_TRUE(ClickToSelect(carousel));
-    const QStringList files = Pictures(3, QStringLiteral("m"));
-    RegisterCarouselPictureChooser([&](int, const QStringList &, int) { return TCarouselPictureChoice{true, files, 2}; });
-    auto noChooser = qScopeGuard([] { RegisterCarouselPictureChooser(nullptr); });
-    DoubleClick(carousel, QPointF(60, 50));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return int(carousel->Items().size()) == 3; }, 60000));
-    ASSERT_TRUE(ClickToSelect(carousel));
-    auto *play = qobject_cast<QCheckBox *>(RowEditor(QStringLiteral("IsAutoPlay")));
-    ASSERT_NE(play, nullptr);
-    BringIntoView(play);
-    ASSERT_TRUE(ClickWhenReady(play, Qt::LeftButton, {}, QPoint(6, play->height() / 2)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !carousel->IsAutoPlay(); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(AutoPlayOff(carousel));
 
     const struct
     {
@@ -954,29 +972,17 @@ TEST_F(WindowPicturesAndDrawingTest, ARepeaterMadeFromAShapeGrowsItsGridAndOpens
 // go with it.
 TEST_F(WindowPicturesAndDrawingTest, ACarouselSwipedInThePreviewPushesThePicturesTheWayOfTheSwipe)
 {
-    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 320)));
+    TBrimImageCarousel *carousel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(carousel = CarouselOfThreePictures(QStringLiteral("s")));
     ASSERT_NE(carousel, nullptr);
     const QString id = carousel->ID();
-    ASSERT_TRUE(ClickToSelect(carousel));
-    const QStringList files = Pictures(3, QStringLiteral("s"));
-    // The pictures as the carousel's dialog hands them over, the last chosen
-    // one selected.
-    RegisterCarouselPictureChooser([&](int, const QStringList &, int) { return TCarouselPictureChoice{true, files, 2}; });
-    auto noChooser = qScopeGuard([] { RegisterCarouselPictureChooser(nullptr); });
-    DoubleClick(carousel, QPointF(60, 50));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return int(carousel->Items().size()) == 3; }, 60000));
     // The last picture chosen is the one shown.
     ASSERT_EQ(carousel->GetSelectedIndex(), 2);
     ASSERT_TRUE(ClickToSelect(carousel));
     ASSERT_TRUE(PickChoice(carousel, QStringLiteral("AniType"), "spaPush"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return carousel->AniType() == spaPush; }, 60000));
     // No automatic switching in between: play off.
-    auto *play = qobject_cast<QCheckBox *>(RowEditor(QStringLiteral("IsAutoPlay")));
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(play->isChecked());
-    BringIntoView(play);
-    ASSERT_TRUE(ClickWhenReady(play, Qt::LeftButton, {}, QPoint(6, play->height() / 2)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !carousel->IsAutoPlay(); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(AutoPlayOff(carousel));
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().isEmpty(); }, 60000));
 
