@@ -92,12 +92,13 @@ protected:
     }
 
     // When the open-file dialog shows next, clicks into its name field, types
-    // the quoted names of the files (all in one folder) and clicks Open. The
+    // the quoted names of the files (all in one folder; with ABaseNames
+    // without their extensions) and clicks Open. The
     // field must have the keyboard: without it the dialog writes the names it
     // has selected so far over the typing.
-    static void PickFilesWhenAsked(const QStringList &APaths, QStringList *AFilters = nullptr)
+    static void PickFilesWhenAsked(const QStringList &APaths, QStringList *AFilters = nullptr, bool ABaseNames = false)
     {
-        vxtest::WhenModalOf<QFileDialog>([APaths, AFilters](QFileDialog *AFiles) {
+        vxtest::WhenModalOf<QFileDialog>([APaths, AFilters, ABaseNames](QFileDialog *AFiles) {
             if (AFilters)
                 *AFilters = AFiles->nameFilters();
             auto *name = AFiles->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -109,7 +110,8 @@ protected:
             ASSERT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }, 60000));
             QStringList quoted;
             for (const QString &p : APaths)
-                quoted << QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"');
+                quoted << QLatin1Char('"') + (ABaseNames ? QFileInfo(p).completeBaseName() : QFileInfo(p).fileName()) +
+                              QLatin1Char('"');
             QTest::keyClicks(name, quoted.join(QLatin1Char(' ')));
             if (name->completer() && name->completer()->popup())
                 name->completer()->popup()->hide();
@@ -433,7 +435,8 @@ TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogKeepsEightPictures
 // A file over 3,000,000 bytes adds nothing from there on and says the
 // picture is too large, one of exactly 3,000,000 is taken; a file that does
 // not decode becomes a tile without a picture that is left out of the list,
-// and a click on it asks for files as the add tile does. The delete button
+// and a click on it asks for files as the add tile does, names typed without
+// an extension taking the PNG files of those names. The delete button
 // of the selected last picture takes it away and selects the one before.
 TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogRefusesALargeFileAndLeavesAnUndecodableOneOut)
 {
@@ -473,9 +476,9 @@ TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogRefusesALargeFileA
         EXPECT_EQ(empty->DeleteButton(), nullptr);
         EXPECT_EQ(dlg->ImgList(), QStringList{good[0]});
 
-        // A click on it asks for files; the picture of the largest size taken
-        // comes after it.
-        PickFilesWhenAsked({limit, good[1]});
+        // A click on it asks for files, their names typed without ".png";
+        // the picture of the largest size taken comes after it.
+        PickFilesWhenAsked({limit, good[1]}, nullptr, true);
         ASSERT_TRUE(empty->isEnabled());
         ASSERT_TRUE(brim::test::UserClick(empty, Qt::LeftButton));
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList() == QStringList({good[0], limit, good[1]}); }, 60000))
