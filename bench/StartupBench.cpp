@@ -10,9 +10,12 @@
 // one-page project of the generated components (BRIM_BENCH_COMPONENTS, laid
 // out dense: every component in view, see BenchPage.h), left until the page
 // is shown and the program idles, then sent SIGTERM, which closes the window
-// as the user's close does (the recent-project thumbnail of the unchanged
-// file is drawn). Timed from the signal to the end of the process: wall time,
-// and the CPU time of all its threads.
+// as the user's close does. With keep_thumb:0 the recent-project thumbnail is
+// removed before each run, so that the close draws it; with keep_thumb:1 the
+// previous close's thumbnail of the same unchanged file stays, and the close
+// keeps it (thumbs_drawn counts the closes that drew one). Timed from the
+// signal to the end of the process: wall time, and the CPU time of all its
+// threads.
 //
 // Memory per component with the dense page shown: see
 // BM_MemoryPerComponentWithADensePage.
@@ -202,6 +205,8 @@ struct TStartupBench
     // image cache (a cached page picture would stand in for the drawing).
     QString CacheDir() const { return Path(QStringLiteral("data/Brimlake2/cache")); }
     QString ThumbDir() const { return Path(QStringLiteral("data/Brimlake2/cache/Recent")); }
+    // Whether the next start keeps the thumbnails of the closes before it.
+    bool KeepThumbs = false;
 
     // Runs the event loop until ADone says so or the program ends; false
     // after ATimeoutMs.
@@ -235,7 +240,18 @@ struct TStartupBench
     qint64 StartAndSettle(QProcess &AProgram, const QString &AProject, QString &AError)
     {
         QDir(LogDir()).removeRecursively();
-        QDir(CacheDir()).removeRecursively();
+        // The page image cache always goes; the thumbnails stay when asked.
+        if (KeepThumbs) {
+            for (const QFileInfo &entry : QDir(CacheDir()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+                if (entry.absoluteFilePath() != QFileInfo(ThumbDir()).absoluteFilePath()) {
+                    if (entry.isDir())
+                        QDir(entry.absoluteFilePath()).removeRecursively();
+                    else
+                        QFile::remove(entry.absoluteFilePath());
+                }
+        } else {
+            QDir(CacheDir()).removeRecursively();
+        }
         AProgram.setProcessEnvironment(Environment());
         AProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         AProgram.setStandardOutputFile(QProcess::nullDevice());
@@ -280,8 +296,20 @@ struct TStartupBench
     // program idles, then sends SIGTERM and waits for its end. The wall time
     // of the close and quit in seconds (negative on failure); ACpuMs the CPU
     // time it took (every thread of the program).
-    double RunClose(const QString &AProject, double &ACpuMs, QString &AError)
+    // AKeepThumb: the thumbnail the previous close stored stays (the project
+    // is closed as it was opened, so the close may keep it); otherwise it is
+    // removed first and the close draws it.
+    double RunClose(const QString &AProject, bool AKeepThumb, double &ACpuMs, QString &AError, bool *ADrewThumb = nullptr)
     {
+        KeepThumbs = AKeepThumb;
+        auto keepNone = qScopeGuard([this] { KeepThumbs = false; });
+        const auto thumbs = [this] {
+            QStringList stamps;
+            for (const QFileInfo &f : QDir(ThumbDir()).entryInfoList({QStringLiteral("*.png")}, QDir::Files))
+                stamps << f.fileName() + QString::number(f.lastModified().toMSecsSinceEpoch());
+            return stamps;
+        };
+        const QStringList thumbsBefore = thumbs();
         QProcess program;
         const double childrenBefore = ChildrenCpuMs();
         const qint64 pid = StartAndSettle(program, AProject, AError);
@@ -312,6 +340,8 @@ struct TStartupBench
             AError = QStringLiteral("the close drew no recent-project thumbnail");
             return -1;
         }
+        if (ADrewThumb)
+            *ADrewThumb = thumbs() != thumbsBefore;
         return seconds;
     }
 
@@ -421,9 +451,13 @@ void BM_StartToShownWindowSignedIn(benchmark::State &AState)
 // The project of the close benchmark, written once per process.
 QString g_DenseProject;
 
+// AState.range(0): 1 keeps the thumbnail of the previous close (the close of
+// a project as it was opened need not draw it again), 0 has every close draw
+// it.
 void BM_CloseAndQuitWithADensePage(benchmark::State &AState)
 {
-    double cpu = 0, cpuSum = 0;
+    const bool keepThumb = AState.range(0) != 0;
+    double cpu = 0, cpuSum = 0, drawn = 0;
     QString error;
     if (g_DenseProject.isEmpty()) {
         // A document is made through the project factory, as in the program.
@@ -435,19 +469,22 @@ void BM_CloseAndQuitWithADensePage(benchmark::State &AState)
         }
     }
     // The first start of a data folder writes its files; not timed.
-    if (g_Bench->RunClose(g_DenseProject, cpu, error) < 0) {
+    if (g_Bench->RunClose(g_DenseProject, keepThumb, cpu, error) < 0) {
         Skip(AState, error);
         return;
     }
     for (auto _ : AState) {
-        const double seconds = g_Bench->RunClose(g_DenseProject, cpu, error);
+        bool drew = false;
+        const double seconds = g_Bench->RunClose(g_DenseProject, keepThumb, cpu, error, &drew);
         if (seconds < 0) {
             Skip(AState, error);
             return;
         }
         AState.SetIterationTime(seconds);
         cpuSum += cpu;
+        drawn += drew ? 1 : 0;
     }
+    AState.counters["thumbs_drawn"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
     AState.counters["components"] = benchpage::Total();
     AState.counters["cpu_ms"] = benchmark::Counter(cpuSum, benchmark::Counter::kAvgIterations);
 }
@@ -525,7 +562,13 @@ void BM_MemoryPerComponentWithADensePage(benchmark::State &AState)
 } // namespace
 
 BENCHMARK(BM_StartToShownWindowSignedIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CloseAndQuitWithADensePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CloseAndQuitWithADensePage)
+    ->ArgName("keep_thumb")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_MemoryPerComponentWithADensePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

@@ -581,8 +581,16 @@ void TFrm_Main::KeepRecentProjectThumb()
     if (!doc || doc->IsModified() || !QFileInfo::exists(FProjectManager->FileName()))
         return;
     const QSize size = RecentProjectThumbSize();
-    if (auto *page = dynamic_cast<TBrimPage *>(doc->GetFirstPage()))
-        SaveRecentProjectThumb(FProjectManager->FileName(), PageImageForThumb(page, size.width(), size.height()));
+    auto *page = dynamic_cast<TBrimPage *>(doc->GetFirstPage());
+    if (!page)
+        return;
+    // A project closed as it was opened keeps the thumbnail drawn from that
+    // very file: drawing a large page again costs most of the close.
+    const QString file = FProjectManager->FileName();
+    const QString source = RecentProjectThumbSource(file, page->ID(), page->RandomCode());
+    if (IsRecentProjectThumbFrom(file, source))
+        return;
+    SaveRecentProjectThumb(file, PageImageForThumb(page, size.width(), size.height()), source);
 }
 
 void TFrm_Main::FreeProjectManager()

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -120,7 +121,34 @@ QSize RecentProjectThumbSize()
     return {kThumbWidth * 2, kThumbHeight * 2};
 }
 
-bool SaveRecentProjectThumb(const QString &AProjectFile, const QImage &APagePicture)
+namespace {
+const QString ThumbSourceKey = QStringLiteral("Source");
+} // namespace
+
+QString RecentProjectThumbSource(const QString &AProjectFile, const QString &APageID, const QString &APageCode)
+{
+    const QFileInfo info(AProjectFile);
+    if (!info.isFile() || APageID.isEmpty())
+        return QString();
+    const QSize size = RecentProjectThumbSize();
+    return QStringLiteral("%1 %2 %3 %4 %5x%6")
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(APageID, APageCode)
+        .arg(size.width())
+        .arg(size.height());
+}
+
+bool IsRecentProjectThumbFrom(const QString &AProjectFile, const QString &ASource)
+{
+    if (ASource.isEmpty())
+        return false;
+    // Only the PNG's text is read, not its pixels.
+    QImageReader reader(RecentProjectThumbFile(AProjectFile), "PNG");
+    return reader.canRead() && reader.text(ThumbSourceKey) == ASource;
+}
+
+bool SaveRecentProjectThumb(const QString &AProjectFile, const QImage &APagePicture, const QString &ASource)
 {
     if (AProjectFile.isEmpty() || APagePicture.isNull())
         return false;
@@ -129,6 +157,8 @@ bool SaveRecentProjectThumb(const QString &AProjectFile, const QImage &APagePict
     QImage thumb = APagePicture.scaledToWidth(size.width(), Qt::SmoothTransformation);
     if (thumb.height() > size.height())
         thumb = thumb.copy(0, 0, size.width(), size.height());
+    if (!ASource.isEmpty())
+        thumb.setText(ThumbSourceKey, ASource);
     if (!QDir().mkpath(GetRecentThumbDir()))
         return false;
     TAtomicSaveFile file(RecentProjectThumbFile(AProjectFile));

@@ -53,9 +53,17 @@ private:
 QString RecentProjectThumbFile(const QString &AProjectFile);
 // The stored thumbnail's size in pixels (shown at half of it).
 QSize RecentProjectThumbSize();
+// What a thumbnail is drawn from: the project file as it lies on disk (its
+// size and time) and its first page with that page's change code; empty
+// when the file is not there.
+QString RecentProjectThumbSource(const QString &AProjectFile, const QString &APageID, const QString &APageCode);
+// Whether the stored thumbnail of AProjectFile was drawn from ASource.
+bool IsRecentProjectThumbFrom(const QString &AProjectFile, const QString &ASource);
 // Writes the thumbnail of APagePicture for AProjectFile (through a temporary
-// file); false when there is no picture or it cannot be written.
-bool SaveRecentProjectThumb(const QString &AProjectFile, const QImage &APagePicture);
+// file), recording ASource in it; false when there is no picture or it
+// cannot be written.
+bool SaveRecentProjectThumb(const QString &AProjectFile, const QImage &APagePicture,
+                            const QString &ASource = QString());
 
 class TFrameStartup : public QWidget, public IObserver
 {

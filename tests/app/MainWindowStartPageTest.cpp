@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QStandardPaths>
 #include <QMenu>
 #include <QTest>
@@ -321,6 +322,59 @@ TEST_F(MainWindowStartPage, TheDrawnThumbnailShowsTheTopOfTheFullPagePicture)
         EXPECT_TRUE(thumb->isVisible());
         EXPECT_TRUE(thumb->property("pagePicture").toBool());
     }
+}
+
+// A project closed as it was opened keeps the thumbnail drawn from that very
+// file (a large page takes long to draw); once the file changes on disk the
+// close draws it again.
+TEST_F(MainWindowStartPage, AProjectClosedUnchangedKeepsItsThumbnailUntilItsFileChanges)
+{
+    ShowWindow(1280, 800);
+    if (HasFatalFailure())
+        return;
+    const QString file = RowsProject(Dir.filePath(QStringLiteral("rows-kept.bl")), MtWeb, QSize(1000, 1200), 60, false);
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+    const QImage expected = TopOfTheFirstPage();
+    ASSERT_FALSE(expected.isNull());
+    CloseWithTheMenu();
+    if (HasFatalFailure())
+        return;
+    const QString thumbFile = RecentProjectThumbFile(file);
+    const QString source = QImageReader(thumbFile).text(QStringLiteral("Source"));
+    ASSERT_FALSE(source.isEmpty());
+    EXPECT_LT(MeanDifference(QImage(thumbFile), expected), 6.0);
+
+    // A picture no close would draw, recorded as drawn from the file.
+    QImage marker(expected.size(), QImage::Format_ARGB32);
+    marker.fill(Qt::magenta);
+    marker.setText(QStringLiteral("Source"), source);
+    ASSERT_TRUE(marker.save(thumbFile, "PNG"));
+    const auto isMarker = [&thumbFile] {
+        const QImage stored(thumbFile);
+        return !stored.isNull() && stored.pixel(stored.width() / 2, stored.height() / 2) == QColor(Qt::magenta).rgb();
+    };
+
+    const auto openAndClose = [&] {
+        ASSERT_TRUE(Window->OpenProjectFromFile(file, true));
+        CloseWithTheMenu();
+    };
+    openAndClose();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(isMarker()) << "closed as it was opened, the project keeps its thumbnail";
+
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QFileInfo(file).lastModified().addSecs(90), QFileDevice::FileModificationTime));
+    }
+    openAndClose();
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(isMarker()) << "the file changed: its thumbnail is drawn again";
+    EXPECT_LT(MeanDifference(QImage(thumbFile), expected), 6.0);
+    EXPECT_NE(QImageReader(thumbFile).text(QStringLiteral("Source")), source);
 }
 
 TEST_F(MainWindowStartPage, TheDemoLinkOpensTheShippedDemo)

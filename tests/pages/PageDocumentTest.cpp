@@ -1,4 +1,5 @@
 #include "PagesFixture.h"
+#include "pcommon/pages/UBrimPageText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,34 @@ std::unique_ptr<TBrimPageDocument> PageFrom(const char *xml)
     auto doc = std::make_unique<TBrimPageDocument>();
     doc->LoadFromBytes(QByteArray(xml));
     return doc;
+}
+
+// The quick test for an element in page text: the bytes "<" and the name,
+// anywhere, also as the start of a longer name; nothing else.
+TEST(PageDocument, TheQuickElementTestFindsTheNameRightAfterAnOpeningBracket)
+{
+    struct Case { QByteArray text; const char *name; bool expected; };
+    const Case cases[] = {
+        {"<URL>a.png</URL>", "URL", true},
+        {"<a/>UUU<b>U</b>RL U<URL/>", "URL", true},
+        {"<controls><x/></controls>", "URL", false},
+        {"abc<URL", "URL", true},
+        {"abc<UR", "URL", false},
+        {"URL<a/>", "URL", false},
+        {"< URL", "URL", false},
+        {"<url/>", "URL", false},
+        {"<URLs/>", "URL", true},
+        {QByteArray("\0\0<\0URL<URL", 11), "URL", true},
+        {QByteArray("\0<\0U\0R\0L", 8), "URL", false},
+        {"<U", "U", true},
+        {"U", "U", false},
+        {"<", "URL", false},
+        {"", "URL", false},
+        {"<controls>", "control", true},
+        {"<Control>", "control", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TextNamesElement(c.text, c.name), c.expected) << c.text.toHex().constData() << " " << c.name;
 }
 
 TEST(PageDocument, BackgroundColourReadsOnlyOpaqueColours)

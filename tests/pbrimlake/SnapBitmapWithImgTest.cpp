@@ -227,6 +227,55 @@ TEST_F(SnapImgTest, TheTopRowsAloneAreTheTopOfTheWholePicture)
     EXPECT_EQ(draws, 2) << "the component below the rows is not drawn";
 }
 
+// A fitted picture is drawn once, exactly as wide as asked, also where
+// components beyond the page's sides widen it: the picture at the scale that
+// gives that width.
+TEST_F(SnapImgTest, AFittedPictureIsDrawnOnceAtTheWidthAskedFor)
+{
+    struct TCase
+    {
+        const char *Name;
+        TBrimPlatform Platform;
+        QSize Page;
+        QStringList Controls;
+    };
+    const TCase cases[] = {
+        {"a web page", MtWeb, QSize(400, 300), {Probe("A", 10, 10, 100, 40, Red), Probe("B", 200, 100, 80, 60, Green)}},
+        {"a desktop page with a component beyond its right side", MtDesktop, QSize(400, 300),
+         {Probe("A", 10, 10, 100, 40, Red), Probe("B", 380, 100, 120, 60, Green)}},
+        {"a blank page", MtBlank, QSize(400, 300), {Probe("A", 30, 20, 200, 40, Red), Probe("B", 90, 150, 110, 60, Blue)}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(ShowPage(c.Platform, c.Page, c.Controls), nullptr);
+        TExportOptions o = Plain();
+        const QImage natural = Snap(o);
+        ASSERT_FALSE(natural.isNull());
+        int draws = 0;
+        TSnapProbeCom::OnDraw = [&draws] { ++draws; };
+        o.FitWidth = 96;
+        float scale = -1;
+        const QImage fitted = Snap(o, &scale);
+        TSnapProbeCom::OnDraw = nullptr;
+        EXPECT_EQ(fitted.width(), 96);
+        EXPECT_EQ(draws, int(c.Controls.size())) << "each component is drawn once";
+        EXPECT_NEAR(scale, 96.0 / natural.width(), 1e-4);
+        o.FitWidth = 0;
+        o.Scale = scale;
+        // The options' scale is a float: its last bits may move an edge's
+        // shade by one.
+        const QImage scaled = Snap(o);
+        ASSERT_EQ(fitted.size(), scaled.size());
+        int worst = 0;
+        for (int y = 0; y < fitted.height(); ++y)
+            for (int x = 0; x < fitted.width(); ++x)
+                for (int shift : {0, 8, 16, 24})
+                    worst = std::max(worst, std::abs(int((Px(fitted, x, y) >> shift) & 0xFF) -
+                                                     int((Px(scaled, x, y) >> shift) & 0xFF)));
+        EXPECT_LE(worst, 1);
+    }
+}
+
 TEST_F(SnapImgTest, AnImpossibleScaleOrPageIsAnError)
 {
     ASSERT_NE(ShowPage(MtMobile, QSize(375, 667), {}), nullptr);

@@ -169,16 +169,11 @@ QImage PageImageForThumb(TBrimPage *APage, int AWidth, int AHeight)
     TExportOptions options = QueryPictureOptions(query);
     options.Scale = static_cast<float>(double(AWidth) / worker->Content()->Width());
     options.MaxHeight = AHeight;
+    // Components beyond the page's sides widen the picture; it is still
+    // AWidth wide.
+    options.FitWidth = AWidth;
     try {
-        float scale = 0;
-        QImage picture = TExportBitmapUtil::SnapBitmapWithImg(worker, options, scale);
-        // Components beyond the page's sides widen the picture: drawn again
-        // at the scale that gives the width asked for.
-        if (!picture.isNull() && picture.width() > AWidth + 1) {
-            options.Scale = options.Scale * float(AWidth) / float(picture.width());
-            picture = TExportBitmapUtil::SnapBitmapWithImg(worker, options, scale);
-        }
-        return picture;
+        return TExportBitmapUtil::SnapBitmapWithImg(worker, options);
     } catch (const std::exception &e) {
         Log()->Error(QStringLiteral("PageImageForThumb: ") + QString::fromUtf8(e.what()));
         return QImage();

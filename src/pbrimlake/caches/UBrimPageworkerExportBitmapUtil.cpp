@@ -565,6 +565,10 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
         const int h = static_cast<int>(std::clamp(std::ceil(height), 1.0, double(BrimMaxPictureSide)));
         return SnapNewPicture(w, h, jpg ? 0xFFFFFFFF : transparent ? 0 : SnapPageBackground(APageWorker));
     }
+    // Fitted at once: a picture drawn at the page's scale and then found too
+    // wide would be drawn twice.
+    if (AOptions.FitWidth > 0 && !fixedWidth)
+        k = AOptions.FitWidth / b.width();
     if (b.width() * k > BrimMaxPictureSide || b.height() * k > BrimMaxPictureSide)
         k = std::min(BrimMaxPictureSide / b.width(), BrimMaxPictureSide / b.height());
     const auto side = [](double APixels) {
@@ -593,10 +597,15 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
     // children's, as on screen): a long page costs what the rows hold.
     const bool rowsOnly = AOptions.MaxHeight > 0 && !withShell;
     QList<TBrimComponent *> reached;
+    QList<QTransform> reachedAt;
     if (rowsOnly)
-        for (TBrimComponent *c : top)
-            if (placed(c).mapRect(c->boundingRect() | c->childrenBoundingRect()).top() < h)
+        for (TBrimComponent *c : top) {
+            const QTransform at = placed(c);
+            if (at.mapRect(c->boundingRect() | c->childrenBoundingRect()).top() < h) {
                 reached.append(c);
+                reachedAt.append(at);
+            }
+        }
     TBrimSnapshotGuard guard;
     guard.KeepWorker(APageWorker);
     guard.KeepCom(root);
@@ -645,7 +654,9 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
         return !SnapIsInvisual(c) && !SnapIsHotSpot(c) && (!c->IsCommentCom() || AOptions.IsIncludeCommentComs);
     };
     if (!withShell) {
-        for (TBrimComponent *c : rowsOnly ? reached : top) {
+        const QList<TBrimComponent *> &list = rowsOnly ? reached : top;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            TBrimComponent *c = list.at(i);
             if (SnapIsInvisual(c) || SnapIsHotSpot(c))
                 continue;
             c->SetIsSelected(false);
@@ -654,7 +665,7 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
             if (!drawn(c))
                 continue;
             c->SetVisible(true);
-            SnapPaint(painter, c, placed(c));
+            SnapPaint(painter, c, rowsOnly ? reachedAt.at(i) : placed(c));
         }
     } else {
         // Each component is drawn through the page area, clipped to it;

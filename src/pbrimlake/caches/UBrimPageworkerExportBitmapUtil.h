@@ -76,6 +76,10 @@ public:
     // Only the picture's top rows (0: all of them), for a glance at the page;
     // components wholly below them are not drawn. Page pictures only.
     int MaxHeight = 0;
+    // The picture exactly this many pixels wide (0: Scale decides): the scale
+    // fits the whole picture, widened by components beyond the page's sides,
+    // into it. Page pictures only, not with a fixed Width.
+    int FitWidth = 0;
 
 private:
     TBitmapType FBitmapType = BtPNG;

@@ -457,10 +457,29 @@ QByteArray TBrimAbstractPageDocument::SaveToBytes() const
 
 bool TextNamesElement(const QByteArray &AText, const char *AName)
 {
-    // The C library's search skips ahead by byte pairs; a rolling hash over
-    // every byte cost as much as inflating the page.
-    const QByteArray needle = QByteArray("<") + AName;
-    return memmem(AText.constData(), size_t(AText.size()), needle.constData(), size_t(needle.size())) != nullptr;
+    // A scan for the name's first letter, checked where it is found: in page
+    // text that letter ("U" of "URL") is far rarer than "<", and the C
+    // library scans for one byte several times faster than it searches for a
+    // string (its string search was a tenth of loading every page).
+    const size_t name = qstrlen(AName);
+    const size_t size = size_t(AText.size());
+    if (name == 0)
+        return memchr(AText.constData(), '<', size) != nullptr;
+    if (size <= name)
+        return false;
+    const char *text = AText.constData();
+    // Where the name may start: after a "<", with room for the rest.
+    const char *from = text + 1;
+    const char *last = text + (size - name);
+    while (from <= last) {
+        const auto *hit = static_cast<const char *>(memchr(from, AName[0], size_t(last - from) + 1));
+        if (!hit)
+            return false;
+        if (hit[-1] == '<' && memcmp(hit + 1, AName + 1, name - 1) == 0)
+            return true;
+        from = hit + 1;
+    }
+    return false;
 }
 
 QByteArray ProjectXmlBytes(const pugi::xml_document &doc)
