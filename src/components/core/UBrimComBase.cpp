@@ -47,7 +47,9 @@ QList<TBrimComStateReco> DefaultStatesSupported()
     thread_local QList<TBrimComStateReco> shared;
     const QString &over = MessageStrs[msgStateMouseOver];
     const QString &down = MessageStrs[msgStateMouseDown];
-    if (shared.size() != 2 || shared[0].Caption != over || shared[1].Caption != down)
+    // Read through at(): the non-const operator[] would detach the list from
+    // the components holding it and give each new one a copy of its own.
+    if (shared.size() != 2 || shared.at(0).Caption != over || shared.at(1).Caption != down)
         shared = {{StateMouseOver, over}, {StateMouseDown, down}};
     return shared;
 }
