@@ -474,6 +474,10 @@ protected:
     // Whether the element read stays for later look-ups (groups: the master
     // and the children made later).
     virtual bool KeepsXmlAfterReading() const { return false; }
+    // Whether a child of the element read stays with it (see
+    // KeepsXmlAfterReading); what the component builds from the element at
+    // once need not.
+    virtual bool KeepsXmlChildAfterReading(const pugi::xml_node &AChild) const { return true; }
 
 private:
     void RunConstruction();
