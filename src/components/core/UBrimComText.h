@@ -110,21 +110,21 @@ public:
     int CountOfSetText() const { return FCountOfSetText; }
 
     // --- font
-    QString GetTextFontFamily() const { return FFontInfo->GetFamily(); }
+    QString GetTextFontFamily() const { return FFontInfo.GetFamily(); }
     void SetTextFontFamily(const QString &AValue);
-    TFontStyles GetTextFontStyles() const { return FFontInfo->GetFontStyle(); }
+    TFontStyles GetTextFontStyles() const { return FFontInfo.GetFontStyle(); }
     void SetTextFontStyles(TFontStyles AValue);
     TFontStylesEnum *GetStylesEnum();
     void SetStylesEnum(TFontStylesEnum *AValue);
     virtual QString GetFontWeightStyle() const;
     virtual void SetFontWeightStyle(const QString &AValue);
     QStringList GetFontWeightStyleList() const;
-    int FontWeight() const { return FFontInfo->GetWeight(); }
+    int FontWeight() const { return FFontInfo.GetWeight(); }
     // The font the text is drawn with (family, or the default family when
     // none is set; weight, styles, size in pixels).
     QFont TextFont() const;
     QFont::Weight GetFontWeightValue() const;
-    TBrimFontInfo *FontInfo() const { return FFontInfo.get(); }
+    const TBrimFontInfo *FontInfo() const { return &FFontInfo; }
     bool UseDefaultFamily() const { return FUseDefaultFamily; }
     void SetUseDefaultFamily(bool AValue) { FUseDefaultFamily = AValue; }
     bool UseDefaultTextSize() const { return FUseDefaultTextSize; }
@@ -250,7 +250,7 @@ private:
     bool FIsPropFontStylesChange = false;
     bool FUseDefaultTextSize = true;
     bool FUseDefaultFamily = true;
-    std::unique_ptr<TBrimFontInfo> FFontInfo;
+    TBrimFontInfo FFontInfo;
     bool FCanInputTextWhenPreview = false;
     bool FIsInputingWhenPreview = false;
     TAlphaColor FTextColor = 0xFF000000;
