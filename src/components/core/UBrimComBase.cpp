@@ -117,8 +117,8 @@ bool HasSchemeAndHost(const QString &AUrl)
 TBrimComponent::TBrimComponent(IBrimComGroup *AParentGroup, const QString &AComTypeID,
                                IPageWorkerLayer *APageLayer, int AZOrder)
     : TBrimDispatcherControl(nullptr), FParentGroup(AParentGroup),
-      FParentGroupCom(AParentGroup ? AParentGroup->AsComponent() : nullptr), FConstructZOrder(AZOrder),
-      FPageLayer(APageLayer), FTypeID(AComTypeID)
+      FParentGroupCom(AParentGroup ? AParentGroup->AsComponent() : nullptr), FPageLayer(APageLayer),
+      FTypeID(AComTypeID), FConstructZOrder(AZOrder)
 {
     FSizeModes = TDirections{SmHori, SmVert};
     FNormalSizeMode = FSizeModes;
