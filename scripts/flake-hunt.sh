@@ -2,10 +2,11 @@
 # Runs chosen test batches again and again under load and reports every
 # failure with its case and output, to find tests that fail only now and then.
 #
-#   bash scripts/flake-hunt.sh [-n RUNS] [-m pinned|full|both] [-b BUILD] [-o OUT] [-s] [REGEX]
+#   bash scripts/flake-hunt.sh [-n RUNS] [-m pinned|full|both] [-c CORES] [-b BUILD] [-o OUT] [-s] [REGEX]
 #
 # pinned: CI's two cores (taskset -c 0,1) with a busy process on the same
-#         cores, ctest -j 2;
+#         cores, ctest -j 2; -c takes another pair (2,3), so that hunts on
+#         separate pairs can run side by side, each as loaded as CI;
 # full:   every core at once, ctest -j $(nproc), no pinning.
 # -s:     the cases of each batch run in another order each run (gtest's
 #         shuffle, seeded with the run number), to find cases that pass only
@@ -19,14 +20,16 @@ modes=both
 build="${BRIM_TEST_BUILD_DIR:-$root/build-test}"
 out=""
 shuffle=0
-while getopts "n:m:b:o:sh" opt; do
+cores=0,1
+while getopts "n:m:c:b:o:sh" opt; do
   case "$opt" in
     n) runs="$OPTARG" ;;
     m) modes="$OPTARG" ;;
+    c) cores="$OPTARG" ;;
     b) build="$OPTARG" ;;
     o) out="$OPTARG" ;;
     s) shuffle=1 ;;
-    *) sed -n '2,15p' "${BASH_SOURCE[0]}"; exit 2 ;;
+    *) sed -n '2,17p' "${BASH_SOURCE[0]}"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -60,9 +63,9 @@ for mode in $modes; do
       export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$i"
     fi
     if [ "$mode" = pinned ]; then
-      taskset -c 0,1 sh -c 'while :; do :; done' &
+      taskset -c "$cores" sh -c 'while :; do :; done' &
       busy+=($!)
-      (cd "$build" && QT_QPA_PLATFORM=offscreen taskset -c 0,1 ctest -R "$regex" -j 2 --timeout 600 \
+      (cd "$build" && QT_QPA_PLATFORM=offscreen taskset -c "$cores" ctest -R "$regex" -j 2 --timeout 600 \
         --output-on-failure) >"$log" 2>&1
       stop_busy
     else

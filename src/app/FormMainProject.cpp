@@ -631,7 +631,8 @@ void TFrm_Main::ConnectProjectLife()
     SetPageWorkViewDropTarget(
         FPageWorkView,
         [this](QObject *ASource, const QPointF &APoint, int &AOperation) { OnTopLayerDragOver(ASource, APoint, AOperation); },
-        [this](QObject *ASource, const QPointF &APoint) { OnTopLayerDragDrop(ASource, APoint); });
+        [this](QObject *ASource, const QPointF &APoint) { OnTopLayerDragDrop(ASource, APoint); },
+        [this] { RefuseEditOfLockedPage(); });
     SetPageWorkViewContextMenu(FPageWorkView, [this](const QPointF &APoint, const QPoint &AScreenPos) {
         return ShowCanvasMenu(APoint, AScreenPos);
     });

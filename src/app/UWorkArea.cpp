@@ -26,9 +26,13 @@ public:
     TWorkViewCanDropFiles CanDropFiles;
     TWorkViewDropFiles DropFiles;
     TWorkViewContextMenu ContextMenu;
+    TWorkViewLockedDrop LockedDrop;
 
     void DragOver(const TDragObject &Data, QPointF Point, TDragOperation &Operation) override
     {
+        // The lock layer takes no drop: the release ends the drag over it.
+        if (LockLayerAt(ToScene(Point)))
+            return;
         int op = int(Operation);
         if (Over)
             Over(Data.Source, ToScene(Point), op);
@@ -39,7 +43,16 @@ public:
         if (Drop)
             Drop(Data.Source, ToScene(Point));
     }
-    void DragLeave() override {}
+    void DragLeave(QPointF Point) override
+    {
+        const QPointF at = ToScene(Point);
+        TBrimPageWorkerLockLayer *layer = LockLayerAt(at);
+        if (!layer)
+            return;
+        layer->DragLeave(layer->AbsoluteToLocal(at));
+        if (LockedDrop)
+            LockedDrop();
+    }
 
 protected:
     static QStringList LocalFiles(const QMimeData *AData)
@@ -68,6 +81,11 @@ protected:
     }
     void contextMenuEvent(QContextMenuEvent *e) override
     {
+        // A locked page has no menu: the layer over it takes the pointer.
+        if (LockLayerAt(mapToScene(e->pos()))) {
+            e->accept();
+            return;
+        }
         if (ContextMenu && ContextMenu(mapToScene(e->pos()), e->globalPos())) {
             e->accept();
             EndPressTakenByMenu(e);
@@ -149,10 +167,12 @@ void SetPageWorkViewFileDrop(QWidget *AView, TWorkViewCanDropFiles ACanDrop, TWo
     }
 }
 
-void SetPageWorkViewDropTarget(QWidget *AView, TWorkViewDragOver AOver, TWorkViewDragDrop ADrop)
+void SetPageWorkViewDropTarget(QWidget *AView, TWorkViewDragOver AOver, TWorkViewDragDrop ADrop,
+                               TWorkViewLockedDrop ALockedDrop)
 {
     if (auto *view = dynamic_cast<TMainPageWorkView *>(AView)) {
         view->Over = std::move(AOver);
         view->Drop = std::move(ADrop);
+        view->LockedDrop = std::move(ALockedDrop);
     }
 }

@@ -20,7 +20,11 @@ TBrimPageWorkContainer *PageWorkContainerOf(QWidget *AView);
 // operation to offer (0 none, 2 copy).
 using TWorkViewDragOver = std::function<void(QObject *ASource, const QPointF &AScenePoint, int &AOperation)>;
 using TWorkViewDragDrop = std::function<void(QObject *ASource, const QPointF &AScenePoint)>;
-void SetPageWorkViewDropTarget(QWidget *AView, TWorkViewDragOver AOver, TWorkViewDragDrop ADrop);
+// A drag released over the lock layer of a page the user may not edit: the
+// layer has shown its card, nothing was dropped.
+using TWorkViewLockedDrop = std::function<void()>;
+void SetPageWorkViewDropTarget(QWidget *AView, TWorkViewDragOver AOver, TWorkViewDragDrop ADrop,
+                               TWorkViewLockedDrop ALockedDrop);
 
 // Files dragged from the desktop over and onto the view: whether the local
 // files may be dropped, and the drop itself at a point of the view's scene.

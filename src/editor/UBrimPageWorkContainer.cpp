@@ -385,6 +385,14 @@ void TBrimPageWorkScrollArea::MouseWheel(TShiftState Shift, int WheelDelta, bool
     }
 }
 
+TControl *TBrimPageWorkScrollArea::ObjectAtPoint(const QPointF &AAbsolute)
+{
+    if (Visible() && !IsDestroying() && FLockLayer->IsLocked())
+        if (TControl *hit = FLockLayer->ObjectAtPoint(AAbsolute))
+            return hit;
+    return TControl::ObjectAtPoint(AAbsolute);
+}
+
 void TBrimPageWorkScrollArea::AfterPaint(TCanvas &Canvas)
 {
     if (FComAvailableArea.isEmpty() || FIsPreview)
@@ -913,6 +921,17 @@ TBrimPageWorkView::~TBrimPageWorkView()
     // The container goes before the scene it sits in.
     FScene->removeItem(FContainer);
     delete FContainer;
+}
+
+TBrimPageWorkerLockLayer *TBrimPageWorkView::LockLayerAt(const QPointF &AScenePoint) const
+{
+    TBrimPageWorkerLockLayer *layer = FContainer->ScrollArea()->LockLayer();
+    if (!layer->IsLocked())
+        return nullptr;
+    for (TControl *c = FScene->ControlAtPoint(AScenePoint); c; c = c->ParentControl())
+        if (c == layer)
+            return layer;
+    return nullptr;
 }
 
 void TBrimPageWorkView::resizeEvent(QResizeEvent *event)

@@ -106,6 +106,9 @@ public:
 
     void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
     void MouseWheel(TShiftState Shift, int WheelDelta, bool &Handled) override;
+    // A locked layer takes every point it covers, also from the layers the
+    // worker brings to the front after it (the top layer, the assist toolbar).
+    TControl *ObjectAtPoint(const QPointF &AAbsolute) override;
     void Notification(TControl *AComponent, TOperation AOperation) override;
     // The page-locked message: team pages the user may not edit are covered.
     void DoObserverNotify(TMessageBase *message) override;
@@ -261,6 +264,9 @@ public:
 
     TControlScene *ControlScene() const { return FScene; }
     TBrimPageWorkContainer *Container() const { return FContainer; }
+    // The locked layer over the page, or none: unlocked, or the pointer at
+    // the scene point goes elsewhere (the scroll bars, the rulers).
+    TBrimPageWorkerLockLayer *LockLayerAt(const QPointF &AScenePoint) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -20,8 +20,11 @@ endfunction()
 
 # Runs the application with DATA as its data folder, opening PROJECT and
 # saving a picture of the main window to SHOT; SCOPE keeps the instance apart
-# from other runs.
+# from other runs. A suffix of its own per run keeps apart two runs of the
+# suite side by side as one user: an instance of the other run would count as
+# still running (the temp clean-up waits for the last instance).
 function(brim_run_app DATA SCOPE PROJECT SHOT)
+  string(RANDOM LENGTH 10 ALPHABET 0123456789abcdef run)
   if(XVFB_RUN)
     set(launcher ${XVFB_RUN} -a -s "-screen 0 1600x1000x24")
     set(platform "QT_QPA_PLATFORM=xcb")
@@ -31,7 +34,7 @@ function(brim_run_app DATA SCOPE PROJECT SHOT)
   endif()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${DATA} XDG_CONFIG_HOME=${DATA}/config ${platform}
-            BRIMLAKE_INSTANCE_SCOPE=${SCOPE} LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher} ${SIGNED_IN_RUN}
+            BRIMLAKE_INSTANCE_SCOPE=${SCOPE}${run} LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher} ${SIGNED_IN_RUN}
             ${DATA} -- ${APP} "${PROJECT}" --screenshot "${SHOT}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
   if(NOT rc EQUAL 0)

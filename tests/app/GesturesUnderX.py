@@ -239,6 +239,12 @@ class Session:
                     ys.append(py)
         return (min(xs), min(ys)) if xs else None
 
+    def selected(self, picture, x, y):
+        """The selection frame, or the black rings of the grips at its top-left corner."""
+        if self.selection_frame_near(picture, x, y):
+            return True
+        return any(max(picture.rgb(px, py)) < 60 for py in range(y - 8, y + 8) for px in range(x - 8, x + 8))
+
     def component(self):
         found = re.findall(r'component Button \[[^]]+\] at \((-?\d+),(-?\d+)\) size (\d+)x(\d+)(?: text "([^"]*)")?',
                            self.info())
@@ -362,7 +368,8 @@ class Session:
         # The editor lies over the button at its size: the typed text shows there.
         self.wait('the typed text over the button', lambda: self.button_pixels(corner) != before)
         self.xdo('mousemove', *empty, 'click', 1)
-        self.wait('the edit to close', lambda: not self.selection_frame_near(self.screen.grab(), *corner))
+        # The open editor hides the blue frame but keeps the grips around it.
+        self.wait('the edit to close', lambda: not self.selected(self.screen.grab(), *corner))
         self.wait('the button to show the new text', lambda: self.button_pixels(corner) != before)
         self.shot('6-committed')
         return True

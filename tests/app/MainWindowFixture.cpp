@@ -14,6 +14,8 @@
 #include "interactions/UBrimAniClock.h"
 #include "libs/vxcoms/VXDrawerGroup.h"
 #include "libs/vxlib/kit/UPromptWindows.h"
+#include "app/FrameLibButtonBar.h"
+#include "navigation/FrameMasterDisplay.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
@@ -272,6 +274,24 @@ bool MainWindowFixture::DragFromDrawer(const QString &ATypeID, QPoint AViewportP
         QTest::mouseMove(from, start + (target - start) * i / 4);
     brim::test::UserRelease(from, Qt::LeftButton, {}, target);
     return true;
+}
+
+TFrame_MasterDisplay *MainWindowFixture::OpenMasterList(int ACount)
+{
+    if (!UserClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton))
+        return nullptr;
+    TFrame_MasterDisplay *masters = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            for (TFrame_MasterDisplay *d : Window->findChildren<TFrame_MasterDisplay *>())
+                if (d->isVisible() && d->Lst_Master->count() == ACount)
+                    masters = d;
+            return masters != nullptr;
+        },
+        60000);
+    if (!shown)
+        ADD_FAILURE() << "the master list shows no " << ACount << " masters";
+    return masters;
 }
 
 TBrimImage *MainWindowFixture::InsertPicture(const QRectF &ABounds, const QImage &APicture)

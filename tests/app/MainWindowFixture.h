@@ -23,6 +23,7 @@ class QListWidget;
 class QListWidgetItem;
 class QWidget;
 class TBrimImage;
+class TFrame_MasterDisplay;
 class TBrimPageWorker;
 class TStateButton;
 class TVxComboColorBox;
@@ -77,6 +78,9 @@ protected:
     // Drags a type's drawer entry with the mouse to a point of the page view's
     // viewport, as a user does; false when the entry is missing or never shown.
     bool DragFromDrawer(const QString &ATypeID, QPoint AViewportPoint);
+    // The master list, opened with its button in the library bar, once it
+    // shows ACount masters; none with a test failure.
+    TFrame_MasterDisplay *OpenMasterList(int ACount);
     // An image component showing APicture at ABounds of the page, not selected.
     TBrimImage *InsertPicture(const QRectF &ABounds, const QImage &APicture);
     // The shown rows of a property in the property panels.

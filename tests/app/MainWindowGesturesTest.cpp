@@ -278,16 +278,8 @@ TEST_F(MainWindowGestures, AMasterFromTheListLandsInsideTheVisibleCornerOfAScrol
     ASSERT_TRUE(brim::test::UserWheel(Port(), Port()->rect().center(), QPoint(-360, 0), Qt::NoModifier));
     ASSERT_TRUE(QTest::qWaitFor([&] { return hori->Value() > 0; }, 60000)) << "the wheel scrolls right";
 
-    brim::test::UserClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
-    TFrame_MasterDisplay *masters = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (TFrame_MasterDisplay *d : Window->findChildren<TFrame_MasterDisplay *>())
-                if (d->isVisible() && d->Lst_Master->count() == 1)
-                    masters = d;
-            return masters != nullptr;
-        },
-        60000));
+    TFrame_MasterDisplay *masters = OpenMasterList(1);
+    ASSERT_NE(masters, nullptr);
     const QList<TBrimComponent *> before = Worker->RootGroup()->Items();
     const QPoint tile = masters->Lst_Master->visualItemRect(masters->Lst_Master->item(0)).center();
     brim::test::UserClick(masters->Lst_Master->viewport(), Qt::LeftButton, {}, tile);
@@ -379,16 +371,8 @@ TEST_F(MainWindowGestures, AMasterUsedOnAnotherPageAsksBeforeItOpens)
     const QString second = AddPageByKeys();
     ASSERT_FALSE(second.isEmpty());
     ShowPage(second);
-    brim::test::UserClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton);
-    TFrame_MasterDisplay *masters = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (TFrame_MasterDisplay *d : Window->findChildren<TFrame_MasterDisplay *>())
-                if (d->isVisible() && d->Lst_Master->count() == 1)
-                    masters = d;
-            return masters != nullptr;
-        },
-        60000));
+    TFrame_MasterDisplay *masters = OpenMasterList(1);
+    ASSERT_NE(masters, nullptr);
     const QPoint tile = masters->Lst_Master->visualItemRect(masters->Lst_Master->item(0)).center();
     brim::test::UserClick(masters->Lst_Master->viewport(), Qt::LeftButton, {}, tile);
     brim::test::UserDClick(masters->Lst_Master->viewport(), Qt::LeftButton, {}, tile);

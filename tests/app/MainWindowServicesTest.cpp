@@ -481,19 +481,27 @@ TEST_F(MainWindowServicesTest, AMinorUpdateIsPreparedAtStartUpAndOfferedInThePan
     EXPECT_EQ(ServicesOpened(), QStringList{QUrl::fromLocalFile(QFileInfo(file).canonicalPath()).toString()});
 }
 
-// Another running instance keeps the silent download from starting.
+// Another running instance keeps the silent download of the start-up check
+// from starting. The start-up check itself runs (at once with the first
+// show): a launch check of the case's own would meet it once its answer took
+// longer than the start-up delay, and the two answers may come in together.
 TEST_F(MainWindowServicesTest, NoMinorUpdateWhileAnotherInstanceRuns)
 {
     WriteReleaseWithInstaller(QStringLiteral("3.7.0.1"), true, 2);
     QDir(TUpdateManager::UpdateFolder()).removeRecursively();
-    ShowWithoutStartupCheck();
+    ASSERT_TRUE(brim::test::EnsureSignedIn());
+    GetAppOption()->Update.IsCheckUpdate = true;
+    Window = std::make_unique<TFrm_Main>();
+    Window->StartupUpdateCheckDelay = 0;
     TUpdateManager *updates = Window->UpdateManager();
     updates->ProcessCount = [] { return 2; };
-    GetAppOption()->Update.IsCheckUpdate = true;
     const qsizetype downloads = InstallerDownloads();
     QSignalSpy done(updates, &TUpdateManager::CheckFinished);
-    updates->CheckUpdate(true);
+    Window->resize(1200, 800);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 60000));
+    EXPECT_EQ(updates->CheckCount(), 1);
     EXPECT_EQ(updates->MinorPanel(), nullptr);
     EXPECT_EQ(updates->UpdateForm(), nullptr);
     EXPECT_EQ(InstallerDownloads(), downloads);

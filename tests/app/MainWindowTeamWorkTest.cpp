@@ -19,12 +19,14 @@
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "editor/UBrimPageWorker.h"
+#include "editor/UBrimTextInputer.h"
 #include "libraries/styles/FormComStyleLibrarys.h"
 #include "libraries/styles/UComStyleLibraryDatas.h"
 #include "libraries/styles/FrameComStyleLibrary.h"
 #include "libraries/styles/UComStyleLibrarySyncManager.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
 #include "libraries/styles/UEnterpriseStyleShareDlg.h"
+#include "navigation/FrameMasterDisplay.h"
 #include "navigation/FrameProjectPanel.h"
 #include "navigation/UBrimProjectTree.h"
 #include "options/UBrimLakeOptions.h"
@@ -86,6 +88,16 @@ namespace brim::test {
 namespace {
 
 constexpr int KWait = 60000;
+
+// The texts of the toasts on screen: earlier ones may still be fading.
+QStringList ShownToasts()
+{
+    QStringList texts;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *toast = qobject_cast<TToast *>(w); toast && toast->isVisible())
+            texts << toast->Label()->text();
+    return texts;
+}
 
 // The main window with the team requests pointed at the test service and
 // the lock and upgrade questions answered once for good.
@@ -289,6 +301,15 @@ protected:
         if (!QTest::qWaitFor([&] { return ShownComponents() == before + 1; }, AWait))
             return nullptr;
         return Window->PageWorker()->RootGroup()->Items().last();
+    }
+    // A click on an entry of a menu that is shown; the entry must be enabled.
+    static void ClickShownEntry(QMenu *AMenu, QAction *AEntry)
+    {
+        ASSERT_TRUE(AEntry && AEntry->isVisible() && AEntry->isEnabled());
+        const QRect r = AMenu->actionGeometry(AEntry);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseMove(AMenu, r.center());
+        ASSERT_TRUE(brim::test::UserClick(AMenu, Qt::LeftButton, {}, r.center()));
     }
     // A right click on a node's row and a click on an entry of the page menu it pops up.
     void ChooseFromPageMenu(TBrimAbstractNode *ANode, const char *AEntry)
@@ -657,6 +678,166 @@ TEST_F(TeamWorkTest, ALockIconClickNeverRenamesAndKeepsItsPageOpen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !node(firstID)->IsLockRequest() && !ServiceLocks().contains(firstID); }, KWait));
     EXPECT_FALSE(editorShown());
     EXPECT_EQ(ServiceLocks().value(secondID), me);
+}
+
+// The page menu of the canvas offers the fragment import: on the page the
+// user holds it asks for the file; on the page given back the lock layer
+// takes the right click: no menu, no file asked for, nothing brought in.
+TEST_F(TeamWorkTest, AFragmentGoesOnlyIntoThePageTheUserHolds)
+{
+    NewTeamProject(QStringLiteral("Fragments.bl"));
+    SyncFromToolbar();
+    ASSERT_FALSE(SyncID().isEmpty());
+    TBrimPage *page = Doc()->GetAllPages().first();
+    const QString id = page->ID();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(page); }, KWait));
+    ClickInTree(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PageWorker()->CurrentPage() == page; }, KWait));
+    TBrimPageWorkerLockLayer *layer = Window->PageWorkContainer()->ScrollArea()->LockLayer();
+    auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+    ASSERT_NE(view, nullptr);
+    int asked = 0;
+    Window->OnAskOpenFileName = [&asked] {
+        ++asked;
+        return QString();
+    };
+    const auto importFromPageMenu = [&] {
+        QMenu *menu = Window->Menu(QStringLiteral("Pop_WorkPageContent"));
+        ASSERT_NE(menu, nullptr);
+        const QPoint onPage = OnPage(QPointF(300, 300));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(view->viewport(), onPage); }, KWait));
+        ASSERT_TRUE(brim::test::UserClickThroughWindow(view->viewport(), Qt::RightButton, onPage));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, KWait)) << "the page menu opens";
+        ClickShownEntry(menu, Window->Action(QStringLiteral("Act_ImportControlFragment")));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, KWait));
+    };
+    {
+        SCOPED_TRACE("held");
+        ASSERT_FALSE(layer->IsLocked());
+        importFromPageMenu();
+        EXPECT_EQ(asked, 1) << "the file is asked for";
+    }
+    ClickLockIcon(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServiceLocks().contains(id) && !page->IsLockRequest(); }, KWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->IsLocked(); }, KWait));
+    {
+        SCOPED_TRACE("given back");
+        const int before = ShownComponents();
+        QMenu *menu = Window->Menu(QStringLiteral("Pop_WorkPageContent"));
+        int opened = 0;
+        const QMetaObject::Connection counting = QObject::connect(menu, &QMenu::aboutToShow, [&opened] { ++opened; });
+        const QPoint onPage = OnPage(QPointF(300, 300));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(view->viewport(), onPage); }, KWait));
+        ASSERT_TRUE(brim::test::UserClickThroughWindow(view->viewport(), Qt::RightButton, onPage));
+        QCoreApplication::processEvents();
+        QObject::disconnect(counting);
+        EXPECT_EQ(opened, 0) << "the page menu opens";
+        EXPECT_EQ(asked, 1) << "no file is asked for";
+        EXPECT_EQ(ShownComponents(), before);
+    }
+}
+
+// The lock layer over a page given back takes every pointer input that would
+// reach the page or its components: right clicks open no menu and select
+// nothing, a double click selects and opens nothing, a component dragged from
+// the drawer is not dropped (the card shows, and why), and a layer brought to
+// the front after the lock (a press on the master list raises the drop layer)
+// does not let a rubber band select. A left click shows the card.
+TEST_F(TeamWorkTest, TheLockLayerTakesThePointerOffThePageGivenBack)
+{
+    NewTeamProject(QStringLiteral("Covered.bl"));
+    auto *view = qobject_cast<QGraphicsView *>(Window->PageWorkView());
+    ASSERT_NE(view, nullptr);
+    QMenu *pageMenu = Window->Menu(QStringLiteral("Pop_WorkPageContent"));
+    QMenu *comMenu = Window->Menu(QStringLiteral("Pop_coms"));
+    ASSERT_TRUE(pageMenu && comMenu);
+    // The held page: the button's menu makes it a master.
+    TBrimComponent *button = DropButton(QPointF(100, 100));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(brim::test::UserClickThroughWindow(view->viewport(), Qt::RightButton, OnPage(button->BoundsRect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([comMenu] { return comMenu->isVisible(); }, KWait)) << "the component menu opens";
+    ClickShownEntry(comMenu, Window->Action(QStringLiteral("Act_Master")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Doc()->AllPagesAndMasters().size() == Doc()->GetAllPages().size() + 1; }, KWait));
+    SyncFromToolbar();
+    ASSERT_FALSE(SyncID().isEmpty());
+    TBrimPage *page = Doc()->GetAllPages().first();
+    const QString id = page->ID();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldByMe(page); }, KWait));
+    ClickLockIcon(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServiceLocks().contains(id) && !page->IsLockRequest(); }, KWait));
+    TBrimPageWorkerLockLayer *layer = Window->PageWorkContainer()->ScrollArea()->LockLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->IsLocked(); }, KWait));
+    TBrimGroup *group = Window->PageWorker()->ActiveGroup();
+    ASSERT_EQ(group->Items().size(), 1);
+    TBrimComponent *master = group->Items().first();
+    ASSERT_TRUE(group->SelItems().isEmpty());
+    const auto onView = [view](TControl *AControl) {
+        return view->mapFromScene(AControl->mapToScene(AControl->boundingRect().center()));
+    };
+    const auto closeCard = [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(view->viewport(), onView(layer->CloseIcon())); }, KWait));
+        brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, onView(layer->CloseIcon()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !layer->IsCardVisible(); }, KWait));
+    };
+    const QPoint onMaster = OnPage(master->BoundsRect().center());
+    const QPoint empty = OnPage(QPointF(300, 300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(view->viewport(), empty); }, KWait));
+
+    // A menu opens as the right button goes down.
+    int menus = 0;
+    const QMetaObject::Connection pageShown = QObject::connect(pageMenu, &QMenu::aboutToShow, [&menus] { ++menus; });
+    const QMetaObject::Connection comShown = QObject::connect(comMenu, &QMenu::aboutToShow, [&menus] { ++menus; });
+    const auto noMenus = qScopeGuard([&] {
+        QObject::disconnect(pageShown);
+        QObject::disconnect(comShown);
+    });
+    for (const auto &[at, what] : {std::pair{empty, "the empty page"}, std::pair{onMaster, "the master"}}) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(brim::test::UserClickThroughWindow(view->viewport(), Qt::RightButton, at));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(menus, 0) << "a canvas menu opens";
+        EXPECT_TRUE(group->SelItems().isEmpty()) << "the right click selects";
+        EXPECT_FALSE(layer->IsCardVisible()) << "only a left click shows the card";
+        // A menu left open would take the next click.
+        pageMenu->hide();
+        comMenu->hide();
+        menus = 0;
+    }
+
+    // A double click: the first click shows the card; nothing is selected or opened.
+    ASSERT_TRUE(brim::test::UserClick(view->viewport(), Qt::LeftButton, {}, onMaster));
+    ASSERT_TRUE(brim::test::UserDClick(view->viewport(), Qt::LeftButton, {}, onMaster));
+    ASSERT_TRUE(brim::test::UserRelease(view->viewport(), Qt::LeftButton, {}, onMaster));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->IsCardVisible(); }, KWait));
+    EXPECT_TRUE(group->SelItems().isEmpty());
+    EXPECT_EQ(Window->PageWorker()->ActiveGroup(), group) << "the double click enters the master";
+    EXPECT_FALSE(Window->PageWorker()->TextInputer() && Window->PageWorker()->TextInputer()->isVisible());
+    closeCard();
+
+    // A Button from the drawer is not dropped: the card says why, and so does a toast.
+    ClearToasts();
+    EXPECT_EQ(DropButton(QPointF(300, 300), 0), nullptr) << "the page takes the dropped button";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layer->IsCardVisible(); }, KWait)) << "the drop shows no card";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownToasts().contains(layer->Text()); }, KWait))
+        << "no toast says why: " << ShownToasts().join(u'|').toStdString();
+    EXPECT_EQ(ShownComponents(), 1);
+    closeCard();
+
+    // A press on the master list raises the drop layer in front of the lock layer.
+    TFrame_MasterDisplay *masters = OpenMasterList(1);
+    ASSERT_NE(masters, nullptr);
+    const QPoint tile = masters->Lst_Master->visualItemRect(masters->Lst_Master->item(0)).center();
+    ASSERT_TRUE(brim::test::UserClick(masters->Lst_Master->viewport(), Qt::LeftButton, {}, tile));
+    // A rubber band across the master.
+    const QPoint from = OnPage(QPointF(20, 20)), to = OnPage(master->BoundsRect().bottomRight() + QPointF(40, 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brim::test::IsUserClickable(view->viewport(), from); }, KWait));
+    ASSERT_TRUE(brim::test::UserPress(view->viewport(), Qt::LeftButton, {}, from));
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(view->viewport(), from + (to - from) * i / 4);
+    ASSERT_TRUE(brim::test::UserRelease(view->viewport(), Qt::LeftButton, {}, to));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layer->IsCardVisible(); }, KWait)) << "the press went past the lock layer";
+    EXPECT_TRUE(group->SelItems().isEmpty()) << "the rubber band selects on the locked page";
+    EXPECT_EQ(menus, 0);
 }
 
 // A guest of the team opens the team's project read-only: the tree takes no
@@ -1068,16 +1249,6 @@ TEST_F(TeamJoinTest, MyTeamLetsAUserInNoTeamJoinWithTheInvitationLink)
     for (const QJsonValue &m : members)
         emails << m[QStringLiteral("email")].toString();
     EXPECT_TRUE(emails.contains(joiner)) << emails.join(u',').toStdString();
-}
-
-// The texts of the toasts on screen: earlier ones may still be fading.
-QStringList ShownToasts()
-{
-    QStringList texts;
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *toast = qobject_cast<TToast *>(w); toast && toast->isVisible())
-            texts << toast->Label()->text();
-    return texts;
 }
 
 // A member who joined the owner's team, in the same window: the member is

@@ -39,9 +39,11 @@ else()
   set(launcher "")
   set(platform "QT_QPA_PLATFORM=offscreen")
 endif()
+# A scope of its own per run, as brim_run_app gives.
+string(RANDOM LENGTH 10 ALPHABET 0123456789abcdef run)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${data} XDG_CONFIG_HOME=${data}/config ${platform}
-          BRIMLAKE_INSTANCE_SCOPE=previewpackage LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher}
+          BRIMLAKE_INSTANCE_SCOPE=previewpackage${run} LSAN_OPTIONS=suppressions=${LSAN_SUPP} ${launcher}
           "${program}" --screenshot "${shot}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
 # The unpacked copy is large: it goes whatever the result.

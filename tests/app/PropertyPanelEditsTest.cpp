@@ -1685,6 +1685,48 @@ TEST_F(PropertyPanelEditsTest, TheFontRowsListTheInstalledFamiliesAndTheirStyles
     }
 }
 
+// Texts in the same font share its face record: a weight style chosen for
+// one of them in the panel leaves the other alone, also once saved and
+// opened again.
+TEST_F(PropertyPanelEditsTest, AWeightChosenForOneTextLeavesAnotherTextInTheSameFontAlone)
+{
+    TBrimComponent *first = Place(QStringLiteral("Label"));
+    TBrimComponent *second = Place(QStringLiteral("Label"));
+    ASSERT_TRUE(first && second);
+    second->SetPosition(QPointF(40, 240));
+    auto *a = qobject_cast<TBrimTextComponent *>(first);
+    auto *b = qobject_cast<TBrimTextComponent *>(second);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->FontInfo()->FontInfo(), b->FontInfo()->FontInfo());
+    const QString style = b->GetFontWeightStyle();
+    const int weight = b->FontWeight();
+
+    ASSERT_TRUE(ClickToSelect(first));
+    auto *styles = qobject_cast<QComboBox *>(RowEditor(QStringLiteral("FontWeightStyle")));
+    ASSERT_NE(styles, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return styles->count() > 1; }, 60000));
+    int other = -1;
+    for (int i = 0; i < styles->count() && other < 0; ++i)
+        if (styles->itemData(i).toString() != style)
+            other = i;
+    ASSERT_GE(other, 0);
+    const QString chosen = styles->itemData(other).toString();
+    BringIntoView(styles);
+    ASSERT_TRUE(ChooseListEntry(styles, other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->GetFontWeightStyle() == chosen; }, 60000));
+    EXPECT_EQ(b->GetFontWeightStyle(), style);
+    EXPECT_EQ(b->FontWeight(), weight);
+
+    const QString firstID = first->ID(), secondID = second->ID();
+    auto *firstBack = qobject_cast<TBrimTextComponent *>(SaveAndReopen(firstID));
+    ASSERT_NE(firstBack, nullptr);
+    auto *secondBack = qobject_cast<TBrimTextComponent *>(ComByID(secondID));
+    ASSERT_NE(secondBack, nullptr);
+    EXPECT_EQ(firstBack->GetFontWeightStyle(), chosen);
+    EXPECT_EQ(secondBack->GetFontWeightStyle(), style);
+    EXPECT_EQ(secondBack->FontWeight(), weight);
+}
+
 // Colour names and codes typed into a chart's data colour its parts: the
 // names of every language, any letter case, blanks around, a code after "#"
 // (three or six digits) or a code of the table after "$".

@@ -8,6 +8,7 @@
 
 #include "components/basic/UBrimComContainers.h"
 #include "components/basic/UBrimComExtsArrow.h"
+#include "components/basic/UBrimMaster.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimRootGroup.h"
 #include "dialogs/FormConfirmDlg.h"
@@ -18,6 +19,7 @@
 #include "editor/UBrimSnapAlignLine.h"
 #include "editor/UBrimTextInputer.h"
 #include "editor/UScrollViewController.h"
+#include "editor/UUndo.h"
 #include "editor/tools/UBrimLinks.h"
 #include "navigation/FrameOutlineTreeView.h"
 #include "navigation/UPageZoomer.h"
@@ -85,6 +87,18 @@ protected:
         brim::test::UserRelease(AWidget, Qt::LeftButton, {}, APoint);
     }
     QList<TBrimComponent *> Selection() const { return W()->ActiveGroup()->SelItems(); }
+    // A and B clicked, the second with Shift, and grouped with Ctrl+G; the new
+    // group, or none.
+    TBrimGroup *GroupByClicks(TBrimComponent *A, TBrimComponent *B)
+    {
+        if (!brim::test::UserClick(Port(), Qt::LeftButton, {}, CentreOf(A)) ||
+            !brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CentreOf(B)) || Selection().size() != 2)
+            return nullptr;
+        QCoreApplication::processEvents();
+        QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
+        auto *group = dynamic_cast<TBrimGroup *>(Selection().value(0));
+        return group && group->Items() == QList<TBrimComponent *>{A, B} ? group : nullptr;
+    }
     QList<TBrimSnapAlignLine *> Lines() const
     {
         return {W()->LeftSnapAlignLine(), W()->RightSnapAlignLine(), W()->CenterSnapAlignLine(),
@@ -320,14 +334,8 @@ TEST_F(CanvasPointerTest, ADoubleClickOnTheShellBesideThePageClosesTheOpenGroup)
     TBrimComponent *b = Add("Shape", QPointF(300, 100));
     ASSERT_TRUE(a && b);
     TBrimGroup *root = W()->RootGroup();
-    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, {}, CentreOf(a)));
-    ASSERT_TRUE(brim::test::UserClick(Port(), Qt::LeftButton, Qt::ShiftModifier, CentreOf(b)));
-    ASSERT_EQ(Selection().size(), 2);
-    QCoreApplication::processEvents();
-    QTest::keyClick(Port(), Qt::Key_G, Qt::ControlModifier);
-    auto *group = dynamic_cast<TBrimGroup *>(Selection().value(0));
+    TBrimGroup *group = GroupByClicks(a, b);
     ASSERT_NE(group, nullptr);
-    ASSERT_EQ(group->Items().size(), 2);
 
     QTest::keyClick(Port(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return W()->ActiveGroup() == group; }, 60000)) << "Return opens the group";
@@ -408,6 +416,135 @@ TEST_F(CanvasPointerTest, TheLinkPointKeepsItsScreenSizeAndItsPlaceBesideTheLink
     {
         SCOPED_TRACE("top out of sight");
         check(true);
+    }
+}
+
+// A master made from a button keeps the button's link, yet selected it shows
+// no link point: not after a click, a drag, an arrow key or a zoom. A button
+// beside it shows its own link point after each of these.
+TEST_F(CanvasPointerTest, ASelectedMasterShowsNoLinkPointWhereAButtonBesideItDoes)
+{
+    ASSERT_TRUE(Open("web"));
+    TBrimComponent *button = Add("Button", QPointF(100, 300));
+    TBrimComponent *toMaster = Add("Button", QPointF(400, 300));
+    ASSERT_TRUE(button && toMaster);
+    ASSERT_TRUE(ClickToSelect(toMaster));
+    MenuCommand(CentreOf(toMaster), "Pop_coms", "Act_Master");
+    TBrimMaster *master = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            master = Selection().size() == 1 ? dynamic_cast<TBrimMaster *>(Selection().first()) : nullptr;
+            return master != nullptr;
+        },
+        60000));
+    ASSERT_TRUE(master->LinkList() && master->LinkList()->Count() == 1) << "the master keeps the button's link";
+    ASSERT_TRUE(master->LinkList()->Items[0]->Enabled);
+
+    // The bars made for the selected component, once they are laid out.
+    const auto barsOf = [this](TBrimComponent *ACom) {
+        const QList<TBrimLinkDragButtonBar *> bars = W()->LinkDragButtonbarList();
+        return bars.size() == 1 && bars.first()->Link() == ACom->LinkList()->Items[0] ? bars : QList<TBrimLinkDragButtonBar *>();
+    };
+    const auto pointShown = [&](TBrimComponent *ACom) {
+        const QList<TBrimLinkDragButtonBar *> bars = barsOf(ACom);
+        return !bars.isEmpty() && bars.first()->isVisible();
+    };
+    const std::pair<const char *, std::function<void(TBrimComponent *)>> steps[] = {
+        {"selected by a click", [&](TBrimComponent *ACom) { ASSERT_TRUE(ClickToSelect(ACom)); }},
+        {"dragged", [&](TBrimComponent *ACom) { DragWith(CentreOf(ACom), CentreOf(ACom) + QPoint(30, 20)); }},
+        {"moved by an arrow key", [&](TBrimComponent *) { QTest::keyClick(Port(), Qt::Key_Right); }},
+        {"at 200 %", [&](TBrimComponent *) { ZoomTo(200); }},
+        {"back at 100 %", [&](TBrimComponent *) { ZoomTo(100); }},
+    };
+    for (TBrimComponent *com : {static_cast<TBrimComponent *>(master), button}) {
+        const bool isMaster = com == master;
+        SCOPED_TRACE(isMaster ? "the master" : "the button");
+        for (const auto &[name, step] : steps) {
+            SCOPED_TRACE(name);
+            const QPointF was = com->Position();
+            step(com);
+            if (std::string(name) == "dragged" || std::string(name) == "moved by an arrow key")
+                ASSERT_TRUE(QTest::qWaitFor([&] { return com->Position() != was; }, 60000)) << "it moved";
+            ASSERT_EQ(Selection(), QList<TBrimComponent *>{com});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !barsOf(com).isEmpty(); }, 60000)) << "its bar is made";
+            if (isMaster)
+                EXPECT_FALSE(pointShown(com)) << "a link point beside the master";
+            else
+                EXPECT_TRUE(QTest::qWaitFor([&] { return pointShown(com); }, 60000)) << "the button shows its link point";
+        }
+    }
+}
+
+// Return on the one selected component: a text component opens the editor
+// in place, a group opens for editing as one undo step, and a read-only group
+// (a content panel, an image carousel) stays as it is: nothing opens and no
+// step is recorded.
+TEST_F(CanvasPointerTest, ReturnOpensATextOrAGroupButNotAReadOnlyGroup)
+{
+    ASSERT_TRUE(Open("web"));
+    TBrimGroup *root = W()->RootGroup();
+    TBrimComponent *label = Add("Label", QPointF(100, 60));
+    TBrimComponent *a = Add("Shape", QPointF(100, 150));
+    TBrimComponent *b = Add("Shape", QPointF(300, 150));
+    TBrimComponent *panel = Add("ContentPanel", QPointF(100, 400));
+    TBrimComponent *carousel = Add("ImageCarousel", QPointF(500, 400));
+    ASSERT_TRUE(label && a && b && panel && carousel);
+    TBrimGroup *group = GroupByClicks(a, b);
+    ASSERT_NE(group, nullptr);
+    for (TBrimComponent *c : {panel, carousel}) {
+        auto *g = dynamic_cast<TBrimGroup *>(c);
+        ASSERT_TRUE(g && g->EditMode() == emReadonly) << c->TypeID().toStdString();
+    }
+    TBrimTextInputer *inputer = W()->TextInputer();
+    ASSERT_NE(inputer, nullptr);
+    const auto undoSteps = [this] {
+        TUndoPage *page = W()->UndoManager()->CurrentPage();
+        return page ? page->Header() : 0;
+    };
+
+    enum TThen { OpensTheEditor, OpensTheGroup, Stays };
+    const struct
+    {
+        const char *Name;
+        TBrimComponent *Com;
+        TThen Then;
+    } cases[] = {
+        {"a label", label, OpensTheEditor},
+        {"a group", group, OpensTheGroup},
+        {"a content panel", panel, Stays},
+        {"an image carousel", carousel, Stays},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(ClickToSelect(c.Com));
+        ASSERT_TRUE(W()->SelectFrame()->hasFocus()) << "the click gave the selection the keys";
+        const int steps = undoSteps();
+        QTest::keyClick(Port(), Qt::Key_Return);
+        switch (c.Then) {
+        case OpensTheEditor:
+            ASSERT_TRUE(QTest::qWaitFor([&] { return inputer->IsShown(); }, 60000)) << "the text editor opens";
+            EXPECT_EQ(W()->ActiveGroup(), root);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !inputer->IsShown(); }, 60000));
+            break;
+        case OpensTheGroup:
+            ASSERT_TRUE(QTest::qWaitFor([&] { return W()->ActiveGroup() == group; }, 60000)) << "the group opens";
+            EXPECT_EQ(W()->GroupChainItems(), QList<TBrimComponent *>{group});
+            EXPECT_EQ(undoSteps(), steps + 1) << "one undo step";
+            EXPECT_FALSE(inputer->IsShown());
+            // Undo closes it again.
+            ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return W()->ActiveGroup() == root; }, 60000)) << "undo closes it";
+            break;
+        case Stays:
+            EXPECT_EQ(W()->ActiveGroup(), root);
+            EXPECT_TRUE(W()->GroupChainItems().isEmpty());
+            EXPECT_FALSE(static_cast<TBrimGroup *>(c.Com)->IsEditing());
+            EXPECT_EQ(Selection(), QList<TBrimComponent *>{c.Com});
+            EXPECT_EQ(undoSteps(), steps) << "no undo step";
+            EXPECT_FALSE(inputer->IsShown());
+            break;
+        }
     }
 }
 

@@ -452,16 +452,8 @@ TEST_F(WindowFiguresTest, InstancesOfAMasterTakeItsTitleAndComponentIDsOfTheirOw
     TBrimMasterPage *master = doc->FindMasterByID(instances().first()->GetMasterID());
     ASSERT_NE(master, nullptr);
 
-    ASSERT_TRUE(brim::test::UserClick(Window->LibsButtonBar()->Rect_Masters, Qt::LeftButton));
-    TFrame_MasterDisplay *masters = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (TFrame_MasterDisplay *d : Window->findChildren<TFrame_MasterDisplay *>())
-                if (d->isVisible() && d->Lst_Master->count() == 1)
-                    masters = d;
-            return masters != nullptr;
-        },
-        60000));
+    TFrame_MasterDisplay *masters = OpenMasterList(1);
+    ASSERT_NE(masters, nullptr);
     const QPoint tile = masters->Lst_Master->visualItemRect(masters->Lst_Master->item(0)).center();
     brim::test::UserClick(masters->Lst_Master->viewport(), Qt::LeftButton, {}, tile);
     brim::test::UserDClick(masters->Lst_Master->viewport(), Qt::LeftButton, {}, tile);

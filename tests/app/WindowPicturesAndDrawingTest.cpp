@@ -1,16 +1,20 @@
-// An icon bar read from its page and resized in the property panel; a
-// graffiti drawn in its editor, kept, erased and cancelled; a repeater made,
-// grown, opened and previewed; a carousel swiped in the preview.
+// An icon bar read from its page and resized in the property panel; the
+// pictures of an image carousel chosen, deleted and reordered in its dialog;
+// a graffiti drawn in its editor, kept, erased and cancelled; a repeater
+// made, grown, opened and previewed; a carousel swiped in the preview.
 #include "PropertyEditing.h"
+#include "components/basic/FormMultiImgSelect.h"
 #include "components/basic/UBrimComExtsGraffiti.h"
 #include "components/basic/UBrimComExtsRepeater.h"
 #include "components/basic/UBrimComRapid.h"
 #include "components/basic/UBrimContentPanel.h"
 #include "components/basic/UGraffitiEditor.h"
+#include "dialogs/FormConfirmDlg.h"
 #include "dialogs/FormPromptAgain.h"
 #include "editor/UBrimRepeaterHander.h"
 #include "editor/UBrimSelectFrame.h"
 #include "editor/UUndo.h"
+#include "editor/tools/UComAssistToolbar.h"
 #include "pcommon/pages/UBrimPageNode.h"
 #include "pcommon/pages/UProjectManager.h"
 #include "support/UserInput.h"
@@ -20,12 +24,18 @@
 #include "interactions/UBrimAniClock.h"
 #include "vx/VxTestUtil.h"
 #include "interactions/UBrimInteractiveData.h"
+#include "libs/vxcoms/VXControls.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 
 namespace {
 
@@ -79,6 +89,55 @@ protected:
             EXPECT_TRUE(picture.save(paths.last()));
         }
         return paths;
+    }
+
+    // When the open-file dialog shows next, clicks into its name field, types
+    // the quoted names of the files (all in one folder; with ABaseNames
+    // without their extensions) and clicks Open. The
+    // field must have the keyboard: without it the dialog writes the names it
+    // has selected so far over the typing.
+    static void PickFilesWhenAsked(const QStringList &APaths, QStringList *AFilters = nullptr, bool ABaseNames = false)
+    {
+        vxtest::WhenModalOf<QFileDialog>([APaths, AFilters, ABaseNames](QFileDialog *AFiles) {
+            if (AFilters)
+                *AFilters = AFiles->nameFilters();
+            auto *name = AFiles->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            AFiles->setDirectory(QFileInfo(APaths.first()).absolutePath());
+            AFiles->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(AFiles));
+            ASSERT_TRUE(brim::test::UserClick(name, Qt::LeftButton));
+            ASSERT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }, 60000));
+            QStringList quoted;
+            for (const QString &p : APaths)
+                quoted << QLatin1Char('"') + (ABaseNames ? QFileInfo(p).completeBaseName() : QFileInfo(p).fileName()) +
+                              QLatin1Char('"');
+            QTest::keyClicks(name, quoted.join(QLatin1Char(' ')));
+            if (name->completer() && name->completer()->popup())
+                name->completer()->popup()->hide();
+            EXPECT_EQ(name->text(), quoted.join(QLatin1Char(' ')));
+            auto *box = AFiles->findChild<QDialogButtonBox *>();
+            ASSERT_NE(box, nullptr);
+            QPushButton *open = box->button(QDialogButtonBox::Open);
+            ASSERT_TRUE(QTest::qWaitFor([open] { return open && open->isEnabled(); }, 60000));
+            ASSERT_TRUE(brim::test::UserClick(open, Qt::LeftButton));
+        });
+    }
+
+    // A picture that decodes, padded to exactly ASize bytes.
+    QString PaddedPicture(const QString &AName, qint64 ASize)
+    {
+        const QString path = Dir.filePath(AName);
+        QImage picture(60, 40, QImage::Format_ARGB32);
+        picture.fill(Qt::darkGreen);
+        EXPECT_TRUE(picture.save(path));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::Append));
+        EXPECT_LT(f.size(), ASize);
+        f.write(QByteArray(ASize - f.size(), '\0'));
+        f.close();
+        EXPECT_EQ(QFileInfo(path).size(), ASize);
+        return path;
     }
 
     // A double click where the component shows.
@@ -137,6 +196,65 @@ protected:
         QWidget *save = Window->Control(QStringLiteral("Btn_Save"));
         return save && QTest::qWaitFor([save] { return save->isVisible() && save->isEnabled(); }, 60000) &&
                brim::test::UserClick(save, Qt::LeftButton);
+    }
+
+    // A carousel from the drawer given three pictures with a double click,
+    // as its dialog hands them over, the last one selected.
+    TBrimImageCarousel *CarouselOfThreePictures(const QString &APrefix)
+    {
+        auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 320)));
+        EXPECT_NE(carousel, nullptr);
+        if (!carousel || !ClickToSelect(carousel))
+            return nullptr;
+        const QStringList files = Pictures(3, APrefix);
+        RegisterCarouselPictureChooser([files](int, const QStringList &, int) { return TCarouselPictureChoice{true, files, 2}; });
+        auto noChooser = qScopeGuard([] { RegisterCarouselPictureChooser(nullptr); });
+        DoubleClick(carousel, QPointF(60, 50));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return int(carousel->Items().size()) == 3; }, 60000));
+        return carousel;
+    }
+
+    // The selected carousel's autoplay box unticked in the panel.
+    void AutoPlayOff(TBrimImageCarousel *ACarousel)
+    {
+        auto *play = qobject_cast<QCheckBox *>(RowEditor(QStringLiteral("IsAutoPlay")));
+        ASSERT_NE(play, nullptr);
+        ASSERT_TRUE(play->isChecked());
+        BringIntoView(play);
+        ASSERT_TRUE(ClickWhenReady(play, Qt::LeftButton, {}, QPoint(6, play->height() / 2)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ACarousel->IsAutoPlay(); }, 60000));
+    }
+
+    // A click on the control of an assist toolbar's action, once it shows.
+    ::testing::AssertionResult ClickAssist(TBrimComAssistActionKind AKind)
+    {
+        TAssistToolbar *bar = W()->AssistToolbar();
+        TControl *item = nullptr;
+        if (!QTest::qWaitFor([&] { return bar && bar->Visible() && (item = bar->ItemOfKind(AKind)) && item->Visible() &&
+                                          item->isEnabled(); }, 60000))
+            return ::testing::AssertionFailure() << "no assist control of kind " << int(AKind);
+        if (!brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, OnView(item, item->LocalRect().center())))
+            return ::testing::AssertionFailure() << "the click was refused";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Opens the assist toolbar's list of items with a click and clicks its row.
+    ::testing::AssertionResult PickAssistRow(int ARow)
+    {
+        if (auto r = ClickAssist(asList); !r)
+            return r;
+        auto *combo = dynamic_cast<TCustomEditComboBox *>(W()->AssistToolbar()->ItemOfKind(asList));
+        if (!combo || !QTest::qWaitFor([combo] { return combo->IsPopupOpen(); }, 60000))
+            return ::testing::AssertionFailure() << "the list did not open";
+        QListWidget *list = combo->PopupList();
+        if (ARow >= list->count())
+            return ::testing::AssertionFailure() << "the list has " << list->count() << " rows";
+        const QPoint at = list->visualItemRect(list->item(ARow)).center();
+        if (!brim::test::UserClick(list->viewport(), Qt::LeftButton, {}, at))
+            return ::testing::AssertionFailure() << "the click on the row was refused";
+        if (!QTest::qWaitFor([combo] { return !combo->IsPopupOpen(); }, 60000))
+            return ::testing::AssertionFailure() << "the list stayed open";
+        return ::testing::AssertionSuccess();
     }
 
     int UndoSteps() const { return W()->UndoManager()->CurrentPage()->Header(); }
@@ -206,6 +324,379 @@ TEST_F(WindowPicturesAndDrawingTest, AnIconBarSpreadsItsFourButtonsOverTheWidthT
         ASSERT_TRUE(QTest::qWaitFor([&] { return bar->Width() == QString::fromLatin1(c.Width).toFloat(); }, 60000));
         EXPECT_EQ(xs(), spread(QString::fromLatin1(c.Width).toFloat()));
     }
+}
+
+// ---------------------------------------------------------------- carousel pictures
+
+// Ten files chosen for an empty carousel: eight tiles and the toast; the add
+// tile is then disabled and a click on it shows the toast again. Delete
+// takes the selected last picture away, enables the add tile and selects the
+// picture now last. A picture dragged onto the third tile stands third, and
+// OK gives the carousel the pictures in that order.
+TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogKeepsEightPicturesInTheOrderDraggedTo)
+{
+    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 60)));
+    ASSERT_NE(carousel, nullptr);
+    ASSERT_EQ(int(carousel->Items().size()), 0);
+    ASSERT_TRUE(ClickToSelect(carousel));
+    const QStringList files = Pictures(10, QStringLiteral("p"));
+    const QString tooMany = QStringLiteral("You can only add up to 8 images at a time.");
+
+    bool done = false;
+    QStringList chosen;
+    int selected = -2;
+    vxtest::WhenModalOf<TForm_MultiImgSelected>([&](TForm_MultiImgSelected *dlg) {
+        EXPECT_EQ(dlg->LabTitle()->text(), QStringLiteral("Import image"));
+        ClearToasts();
+        QStringList filters;
+        PickFilesWhenAsked(files, &filters);
+        ASSERT_TRUE(dlg->AddTile()->isEnabled());
+        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList().size() == 8; }, 60000)) << dlg->ImgList().size();
+        EXPECT_EQ(filters, QStringList{QStringLiteral("Image Files (*.jpg *.png *.jpeg)")});
+        EXPECT_EQ(dlg->ImgList(), files.mid(0, 8));
+        // Square tiles, a fifth of the strip less its margins.
+        const int side = (dlg->ImgBox()->width() - 20 - 40) / 5;
+        for (TImgItem *tile : dlg->Tiles())
+            EXPECT_EQ(tile->size(), QSize(side, side));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !LastToast().isEmpty(); }, 60000));
+        EXPECT_EQ(LastToast(), tooMany);
+        EXPECT_FALSE(dlg->AddTile()->isEnabled());
+        EXPECT_TRUE(dlg->Tiles()[7]->IsChecked()) << "the last picture is selected";
+
+        // A click where the disabled add tile shows.
+        ClearToasts();
+        ASSERT_TRUE(QTest::qWaitFor([] { return LastToast().isEmpty(); }, 60000));
+        ASSERT_TRUE(brim::test::UserClickThroughWindow(dlg->AddTile(), Qt::LeftButton));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !LastToast().isEmpty(); }, 60000));
+        EXPECT_EQ(LastToast(), tooMany);
+        EXPECT_EQ(dlg->ImgList().size(), 8);
+
+        // The click on the add tile left no tile chosen: Delete takes nothing.
+        QWidget *focus = dlg->focusWidget() ? dlg->focusWidget() : dlg;
+        QTest::keyClick(focus, Qt::Key_Delete);
+        EXPECT_EQ(dlg->ImgList().size(), 8);
+        // The last picture clicked once the toast is gone, then Delete where
+        // the dialog's keyboard focus is.
+        ClearToasts();
+        ASSERT_TRUE(QTest::qWaitFor([] { return LastToast().isEmpty(); }, 60000));
+        ASSERT_TRUE(brim::test::UserClick(dlg->Tiles()[7], Qt::LeftButton, {}, QPoint(20, dlg->Tiles()[7]->height() / 2)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->BoxItemIndex() == 7; }, 60000));
+        focus = dlg->focusWidget() ? dlg->focusWidget() : dlg;
+        QTest::keyClick(focus, Qt::Key_Delete);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList().size() == 7; }, 60000));
+        EXPECT_EQ(dlg->ImgList(), files.mid(0, 7));
+        EXPECT_TRUE(dlg->AddTile()->isEnabled());
+        EXPECT_TRUE(dlg->Tiles()[6]->IsChecked()) << "the picture now last is selected";
+
+        // The wheel turned up over the strip brings its start back into view,
+        // one tile a notch.
+        for (int turn = 0; turn < 10 && dlg->Tiles()[0]->x() < 0; ++turn) {
+            TImgItem *under = nullptr;
+            for (TImgItem *t : dlg->Tiles())
+                if (!under && t->x() >= 0)
+                    under = t;
+            ASSERT_NE(under, nullptr);
+            const int before = dlg->ScrollIndex();
+            ASSERT_TRUE(brim::test::UserWheel(under, under->rect().center(), QPoint(0, 120)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ScrollIndex() == before - 1; }, 60000)) << dlg->ScrollIndex();
+        }
+        ASSERT_GE(dlg->Tiles()[0]->x(), 0);
+        // The first picture dragged onto the third.
+        TImgItem *first = dlg->Tiles()[0];
+        TImgItem *third = dlg->Tiles()[2];
+        const QPoint from = first->rect().center();
+        const QPoint to = first->mapFromGlobal(third->mapToGlobal(third->rect().center()));
+        ASSERT_TRUE(brim::test::UserPress(first, Qt::LeftButton, {}, from));
+        for (int step = 1; step <= 5; ++step)
+            ASSERT_TRUE(brim::test::UserMove(first, from + (to - from) * step / 5));
+        ASSERT_TRUE(brim::test::UserRelease(first, Qt::LeftButton, {}, to));
+        const QStringList reordered{files[1], files[2], files[0], files[3], files[4], files[5], files[6]};
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList() == reordered; }, 60000)) << dlg->ImgList().join(u',').toStdString();
+        EXPECT_TRUE(dlg->Tiles()[2]->IsChecked()) << "the dropped picture is selected";
+        chosen = dlg->ImgList();
+        selected = dlg->ItemIndex();
+        ASSERT_TRUE(brim::test::UserClick(dlg->ButtonOK(), Qt::LeftButton));
+        done = true;
+    });
+    DoubleClick(carousel, QPointF(60, 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && int(carousel->Items().size()) == 7; }, 60000)) << int(carousel->Items().size());
+    // Each picture is named after its file, in the order of the strip.
+    QStringList names, expected;
+    for (int i = 0; i < int(carousel->Items().size()); ++i)
+        names << carousel->Items().at(i)->Caption();
+    for (const QString &path : std::as_const(chosen))
+        expected << QFileInfo(path).completeBaseName();
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(carousel->GetSelectedIndex(), 2);
+}
+
+// A file over 3,000,000 bytes adds nothing from there on and says the
+// picture is too large, one of exactly 3,000,000 is taken; a file that does
+// not decode becomes a tile without a picture that is left out of the list,
+// and a click on it asks for files as the add tile does, names typed without
+// an extension taking the PNG files of those names. The delete button
+// of the selected last picture takes it away and selects the one before.
+TEST_F(WindowPicturesAndDrawingTest, TheCarouselPicturesDialogRefusesALargeFileAndLeavesAnUndecodableOneOut)
+{
+    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 60)));
+    ASSERT_NE(carousel, nullptr);
+    ASSERT_TRUE(ClickToSelect(carousel));
+    const QStringList good = Pictures(2, QStringLiteral("g"));
+    const QString big = PaddedPicture(QStringLiteral("big.png"), 3000001);
+    const QString limit = PaddedPicture(QStringLiteral("limit.png"), 3000000);
+    const QString broken = Dir.filePath(QStringLiteral("broken.png"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_GT(f.write("not a picture"), 0);
+    }
+
+    bool done = false;
+    vxtest::WhenModalOf<TForm_MultiImgSelected>([&](TForm_MultiImgSelected *dlg) {
+        // The first good file, then the large one, then the second good one.
+        QString alert;
+        vxtest::WhenModalOf<TFrm_ConfirmDlg>([&alert](TFrm_ConfirmDlg *box) {
+            alert = box->Label1->text();
+            ASSERT_TRUE(brim::test::UserClick(box->ButtonOK(), Qt::LeftButton));
+        });
+        PickFilesWhenAsked({good[0], big, good[1]});
+        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alert.isEmpty(); }, 60000));
+        EXPECT_EQ(alert, QStringLiteral("The image is too large, please reduce its size before using."));
+        EXPECT_EQ(dlg->ImgList(), QStringList{good[0]});
+
+        PickFilesWhenAsked({broken});
+        ASSERT_TRUE(brim::test::UserClick(dlg->AddTile(), Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->Tiles().size() == 3; }, 60000));
+        TImgItem *empty = dlg->Tiles()[1];
+        EXPECT_FALSE(empty->HasPicture());
+        EXPECT_TRUE(empty->URL().isEmpty());
+        EXPECT_EQ(empty->DeleteButton(), nullptr);
+        EXPECT_EQ(dlg->ImgList(), QStringList{good[0]});
+
+        // A click on it asks for files, their names typed without ".png";
+        // the picture of the largest size taken comes after it.
+        PickFilesWhenAsked({limit, good[1]}, nullptr, true);
+        ASSERT_TRUE(empty->isEnabled());
+        ASSERT_TRUE(brim::test::UserClick(empty, Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList() == QStringList({good[0], limit, good[1]}); }, 60000))
+            << dlg->ImgList().join(u',').toStdString();
+        EXPECT_TRUE(dlg->Tiles()[3]->IsChecked()) << "the last picture added is selected";
+
+        // The selected last picture's own delete button.
+        TVXSpeedButton *del = dlg->Tiles()[3]->DeleteButton();
+        ASSERT_NE(del, nullptr);
+        ASSERT_TRUE(del->isEnabled());
+        ASSERT_TRUE(brim::test::UserClick(del, Qt::LeftButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->ImgList() == QStringList({good[0], limit}); }, 60000));
+        EXPECT_TRUE(dlg->Tiles()[2]->IsChecked()) << "the picture now last is selected";
+        EXPECT_TRUE(dlg->AddTile()->isEnabled());
+        ASSERT_TRUE(brim::test::UserClick(dlg->ButtonOK(), Qt::LeftButton));
+        done = true;
+    });
+    DoubleClick(carousel, QPointF(60, 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && int(carousel->Items().size()) == 2; }, 60000)) << int(carousel->Items().size());
+    EXPECT_EQ(carousel->Items().at(0)->Caption(), QStringLiteral("g0"));
+    EXPECT_EQ(carousel->Items().at(1)->Caption(), QStringLiteral("limit"));
+}
+
+// ---------------------------------------------------------------- content panel items
+
+// A content panel's items chosen in its assist toolbar's list: another row
+// shows that item and marks the page changed, the row shown already changes
+// nothing; the selected item removed from the toolbar is one undo step that
+// Ctrl+Z takes back; a drag on the panel moves the panel, never an item.
+TEST_F(WindowPicturesAndDrawingTest, AContentPanelSwitchesItsItemsFromItsListAndMarksThePageOnlyOnAChange)
+{
+    auto *panel = dynamic_cast<TBrimContentPanel *>(DragOnto(QStringLiteral("ContentPanel"), QPointF(60, 60)));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->Items().size(), 1);
+    ASSERT_TRUE(ClickToSelect(panel));
+    for (int n = 2; n <= 3; ++n) {
+        ASSERT_TRUE(ClickAssist(asAdd));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return int(panel->Items().size()) == n; }, 60000));
+    }
+    EXPECT_EQ(panel->GetSelectedIndex(), 2);
+    QStringList names;
+    for (TBrimComponent *item : panel->Items())
+        names << item->Alias();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Layer 1"), QStringLiteral("Layer 2"), QStringLiteral("Layer 3")}));
+
+    ASSERT_TRUE(SaveWithTheButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->CurrentPage()->IsModified(); }, 60000));
+    // The row shown already.
+    ASSERT_TRUE(PickAssistRow(2));
+    EXPECT_EQ(panel->GetSelectedIndex(), 2);
+    EXPECT_FALSE(W()->CurrentPage()->IsModified());
+    // Another row: that item in front, the page changed.
+    ASSERT_TRUE(PickAssistRow(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetSelectedIndex() == 0; }, 60000));
+    EXPECT_EQ(panel->SelectedItem(), panel->Items().at(0));
+    TControl *holder = panel->Items().at(0)->ParentControl();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->Controls().back(), static_cast<TControl *>(panel->Items().at(0)))
+        << "the item shown stands in front of the others";
+    EXPECT_TRUE(W()->CurrentPage()->IsModified());
+
+    // The selected first item removed, then back with Ctrl+Z.
+    const QString firstID = panel->Items().at(0)->ID();
+    const int steps = UndoSteps();
+    ASSERT_TRUE(ClickAssist(asDelete));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Items().size() == 2; }, 60000));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(panel->GetSelectedIndex(), 0);
+    EXPECT_EQ(panel->SelectedItem(), panel->Items().at(0));
+    EXPECT_EQ(panel->SelectedItem()->Alias(), QStringLiteral("Layer 2"));
+    ASSERT_TRUE(PressCommandKey(QStringLiteral("Btn_Undo"), Qt::Key_Z));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Items().size() == 3; }, 60000));
+    EXPECT_NE(W()->RootGroup()->GetComByID(firstID, true), nullptr) << "the removed item is back";
+
+    // A drag from the middle of the panel takes the panel along; every item
+    // stays where it stands in it.
+    ASSERT_TRUE(ClickToSelect(panel));
+    const QPointF was = panel->Position();
+    const QPoint from = OnView(panel, QPointF(150, 150));
+    const QPoint to = from + QPoint(40, 30);
+    QWidget *port = View()->viewport();
+    ASSERT_TRUE(brim::test::UserPress(port, Qt::LeftButton, {}, from));
+    for (int step = 1; step <= 5; ++step)
+        ASSERT_TRUE(brim::test::UserMove(port, from + (to - from) * step / 5));
+    ASSERT_TRUE(brim::test::UserRelease(port, Qt::LeftButton, {}, to));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Position() != was; }, 60000));
+    EXPECT_EQ(W()->RootGroup()->SelItems(), QList<TBrimComponent *>{panel});
+    for (TBrimComponent *item : panel->Items()) {
+        EXPECT_EQ(item->Position(), QPointF(0, 0)) << item->Alias().toStdString();
+        EXPECT_FALSE(item->CanMove());
+        EXPECT_FALSE(item->CanEdited());
+    }
+}
+
+// A carousel's pictures switched by their marks in the preview, for each
+// switch animation: a slide moves only the new picture, a fade and no
+// animation show the new one and hide the old one (a fade over 200 ms from
+// its start value, no animation at once); the side a slide comes from
+// follows whether the new picture stands after the old one, not how far.
+// When a switch is over only the picture chosen shows, in place. The last
+// picture taken away in the editor leaves the carousel without a selection.
+TEST_F(WindowPicturesAndDrawingTest, ACarouselSwitchedByItsMarksBuildsTheSwitchOfItsAnimationType)
+{
+    TBrimImageCarousel *carousel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(carousel = CarouselOfThreePictures(QStringLiteral("m")));
+    ASSERT_NE(carousel, nullptr);
+    const QString id = carousel->ID();
+    ASSERT_TRUE(ClickToSelect(carousel));
+    ASSERT_NO_FATAL_FAILURE(AutoPlayOff(carousel));
+
+    const struct
+    {
+        const char *AniType;
+        TStackPanelAniType Type;
+    } types[] = {{"spaSlide", spaSlide}, {"spaFade", spaFade}, {"spaNone", spaNone}};
+    for (const auto &t : types) {
+        SCOPED_TRACE(t.AniType);
+        auto *shownInEditor = dynamic_cast<TBrimImageCarousel *>(ComByID(id));
+        ASSERT_NE(shownInEditor, nullptr);
+        ASSERT_TRUE(ClickToSelect(shownInEditor));
+        ASSERT_TRUE(PickChoice(shownInEditor, QStringLiteral("AniType"), t.AniType));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownInEditor->AniType() == t.Type; }, 60000));
+        brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().isEmpty(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Action(QStringLiteral("Act_Preview"))->isEnabled() &&
+                                                    Window->CanStartPreview(); }, 60000));
+        ASSERT_NE(StartPreviewWithF5(View()), nullptr);
+        auto *shown = dynamic_cast<TBrimImageCarousel *>(ComByID(id));
+        ASSERT_NE(shown, nullptr);
+        const float w = shown->Width();
+        const auto commandsOf = [&](int AItem) {
+            QStringList list;
+            TInteractiveEntry *entry = shown->EntryList()->Items.First();
+            if (TInteractiveTarget *target = entry->FindTarget(QStringLiteral("atFire"), shown->Items().at(AItem)->ID()))
+                for (int i = 0; i < target->CommandItems.Count(); ++i)
+                    list << target->CommandItems[i]->CmdName;
+            return list;
+        };
+        const auto commandOf = [&](int AItem) -> TInteractiveCommand * {
+            TInteractiveEntry *entry = shown->EntryList()->Items.First();
+            TInteractiveTarget *target = entry->FindTarget(QStringLiteral("atFire"), shown->Items().at(AItem)->ID());
+            return target && target->CommandItems.Count() > 0 ? target->CommandItems.First() : nullptr;
+        };
+        // From the last picture to the first and back: two places either way.
+        const struct
+        {
+            int From, To;
+            float SlideFromX;
+        } jumps[] = {{2, 0, -w}, {0, 2, w}};
+        for (const auto &j : jumps) {
+            SCOPED_TRACE(j.To);
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                AniClock().Advance(50);
+                return shown->CanSkip() && shown->GetSelectedIndex() == j.From;
+            }, 60000));
+            ASSERT_EQ(int(shown->IndicatorRects().size()), 3);
+            ASSERT_TRUE(brim::test::UserClick(View()->viewport(), Qt::LeftButton, {},
+                                              OnView(shown, shown->IndicatorRects()[j.To].center())));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown->GetSelectedIndex() == j.To; }, 60000));
+            TInteractiveCommand *in = commandOf(j.To);
+            ASSERT_NE(in, nullptr);
+            if (t.Type == spaSlide) {
+                EXPECT_EQ(commandsOf(j.To), QStringList{QStringLiteral("Move")});
+                EXPECT_TRUE(commandsOf(j.From).isEmpty()) << "the old picture stays where it is";
+                EXPECT_FLOAT_EQ(in->GetValue("FromX").toFloat(), j.SlideFromX);
+                EXPECT_FLOAT_EQ(in->GetValue("ToX").toFloat(), 0);
+                EXPECT_EQ(in->GetValue("AniInterpolation").toInt(), aiLinear);
+                EXPECT_EQ(in->GetValue("AniDuration").toInt(), 200);
+            } else {
+                EXPECT_EQ(commandsOf(j.To), QStringList{QStringLiteral("Change Visibility")});
+                EXPECT_EQ(commandsOf(j.From), QStringList{QStringLiteral("Change Visibility")});
+                TInteractiveCommand *out = commandOf(j.From);
+                ASSERT_NE(out, nullptr);
+                EXPECT_EQ(in->GetValue("Value").toInt(), vbShow);
+                EXPECT_EQ(out->GetValue("Value").toInt(), vbHide);
+                const int interpolation = t.Type == spaFade ? aiLinear : aiNone;
+                EXPECT_EQ(in->GetValue("AniInterpolation").toInt(), interpolation);
+                EXPECT_EQ(out->GetValue("AniInterpolation").toInt(), interpolation);
+                if (t.Type == spaFade) {
+                    EXPECT_TRUE(in->GetValue("ForceFromInitValue").toBool());
+                    EXPECT_TRUE(out->GetValue("ForceFromInitValue").toBool());
+                    EXPECT_EQ(in->GetValue("AniDuration").toInt(), 200);
+                    EXPECT_EQ(out->GetValue("AniDuration").toInt(), 200);
+                }
+            }
+            // The switch played out: the chosen picture alone, in place.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                AniClock().Advance(50);
+                return shown->CanSkip();
+            }, 60000));
+            for (int i = 0; i < 3; ++i) {
+                TBrimComponent *item = shown->Items().at(i);
+                EXPECT_EQ(item->Visible(), i == j.To) << i;
+                if (i == j.To) {
+                    EXPECT_EQ(item->Position(), QPointF(0, 0));
+                    EXPECT_FLOAT_EQ(item->Opacity(), 1);
+                }
+            }
+        }
+        QTest::keyClick(View(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->PreviewController() || !Window->PreviewController()->IsStarted(); },
+                                    60000));
+    }
+
+    // Every picture taken away with the toolbar's delete: none selected.
+    auto *back = dynamic_cast<TBrimImageCarousel *>(ComByID(id));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(ClickToSelect(back));
+    for (int left = 2; left >= 0; --left) {
+        ASSERT_TRUE(ClickAssist(asDelete));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return int(back->Items().size()) == left; }, 60000));
+        EXPECT_EQ(back->GetSelectedIndex(), left - 1);
+    }
+    EXPECT_EQ(back->SelectedItem(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const TBrimComAssistActionKinds kinds = W()->AssistToolbar()->ActionKinds();
+        return kinds.Contains(asMultiImage) && !kinds.Contains(asList) && !kinds.Contains(asDelete);
+    }, 60000));
 }
 
 // ---------------------------------------------------------------- graffiti
@@ -484,29 +975,17 @@ TEST_F(WindowPicturesAndDrawingTest, ARepeaterMadeFromAShapeGrowsItsGridAndOpens
 // go with it.
 TEST_F(WindowPicturesAndDrawingTest, ACarouselSwipedInThePreviewPushesThePicturesTheWayOfTheSwipe)
 {
-    auto *carousel = dynamic_cast<TBrimImageCarousel *>(DragOnto(QStringLiteral("ImageCarousel"), QPointF(60, 320)));
+    TBrimImageCarousel *carousel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(carousel = CarouselOfThreePictures(QStringLiteral("s")));
     ASSERT_NE(carousel, nullptr);
     const QString id = carousel->ID();
-    ASSERT_TRUE(ClickToSelect(carousel));
-    const QStringList files = Pictures(3, QStringLiteral("s"));
-    // The pictures as the carousel's dialog hands them over, the last chosen
-    // one selected.
-    RegisterCarouselPictureChooser([&](int, const QStringList &, int) { return TCarouselPictureChoice{true, files, 2}; });
-    auto noChooser = qScopeGuard([] { RegisterCarouselPictureChooser(nullptr); });
-    DoubleClick(carousel, QPointF(60, 50));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return int(carousel->Items().size()) == 3; }, 60000));
     // The last picture chosen is the one shown.
     ASSERT_EQ(carousel->GetSelectedIndex(), 2);
     ASSERT_TRUE(ClickToSelect(carousel));
     ASSERT_TRUE(PickChoice(carousel, QStringLiteral("AniType"), "spaPush"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return carousel->AniType() == spaPush; }, 60000));
     // No automatic switching in between: play off.
-    auto *play = qobject_cast<QCheckBox *>(RowEditor(QStringLiteral("IsAutoPlay")));
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(play->isChecked());
-    BringIntoView(play);
-    ASSERT_TRUE(ClickWhenReady(play, Qt::LeftButton, {}, QPoint(6, play->height() / 2)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !carousel->IsAutoPlay(); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(AutoPlayOff(carousel));
     brim::test::UserClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(EmptySpot()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return W()->RootGroup()->SelItems().isEmpty(); }, 60000));
 

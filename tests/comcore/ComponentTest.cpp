@@ -625,6 +625,22 @@ TEST_F(ComponentTest, StateListMadeWhenAskedWritesNothingUntilItHoldsAState)
     EXPECT_EQ(c->States()[0]->Value().toString(), QStringLiteral("over"));
 }
 
+
+TEST_F(ComponentTest, ComponentsShareOneListOfTheStatesEveryComponentOffers)
+{
+    std::unique_ptr<TFakeGroup> root(NewRoot());
+    std::vector<TTestCom *> coms;
+    for (int i = 0; i < 4; ++i)
+        coms.push_back(NewCom(root.get()));
+    const TBrimComStateReco *shared = coms.front()->StatesSupported().constData();
+    for (TTestCom *c : coms) {
+        ASSERT_EQ(c->StatesSupported().size(), 2);
+        EXPECT_EQ(c->StatesSupported().at(0).StateType, QStringLiteral("state_mouseOver"));
+        EXPECT_EQ(c->StatesSupported().at(1).StateType, QStringLiteral("state_mouseDown"));
+        // One list for all: a page of thousands holds it once.
+        EXPECT_EQ(c->StatesSupported().constData(), shared);
+    }
+}
 TEST_F(ComponentTest, StateValueThatDoesNotConvertFailsTheRead)
 {
     std::unique_ptr<TTestCom> c(NewCom(nullptr));

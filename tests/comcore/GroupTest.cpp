@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <cstdlib>
+#include <unordered_map>
+
 using namespace comfakes;
 using namespace groupfakes;
 
@@ -44,6 +47,51 @@ QString Grp(const QString &id, int x, int y, int z, const QString &children, con
 {
     return Ctl(id, type, x, y, 200, 200, z, "<groupChildrenDescriptors>" + children + "</groupChildrenDescriptors>");
 }
+
+// The bytes pugixml holds in blocks it took while this is alive.
+class TPugiHeldBytes
+{
+public:
+    TPugiHeldBytes()
+        : FAllocate(pugi::get_memory_allocation_function()), FDeallocate(pugi::get_memory_deallocation_function())
+    {
+        Blocks().clear();
+        pugi::set_memory_management_functions(Allocate, Deallocate);
+    }
+    ~TPugiHeldBytes() { pugi::set_memory_management_functions(FAllocate, FDeallocate); }
+    TPugiHeldBytes(const TPugiHeldBytes &) = delete;
+    TPugiHeldBytes &operator=(const TPugiHeldBytes &) = delete;
+
+    static size_t Held()
+    {
+        size_t sum = 0;
+        for (const auto &[block, size] : Blocks())
+            sum += size;
+        return sum;
+    }
+
+private:
+    static std::unordered_map<void *, size_t> &Blocks()
+    {
+        static std::unordered_map<void *, size_t> blocks;
+        return blocks;
+    }
+    static void *Allocate(size_t ASize)
+    {
+        void *p = std::malloc(ASize);
+        if (p)
+            Blocks()[p] = ASize;
+        return p;
+    }
+    static void Deallocate(void *APtr)
+    {
+        Blocks().erase(APtr);
+        std::free(APtr);
+    }
+
+    pugi::allocation_function FAllocate;
+    pugi::deallocation_function FDeallocate;
+};
 
 class GroupTest : public ::testing::Test
 {
@@ -437,6 +485,42 @@ TEST_F(GroupTest, ComponentsKeepTheirOwnElementsWhileSiblingsComeAndGo)
     EXPECT_EQ(page.count("<futureChild"), 1);
     EXPECT_EQ(page.count("<other>x</other>"), 1);
     EXPECT_EQ(page.count("controlID=\"S2\""), 1);
+}
+
+TEST_F(GroupTest, WhatGroupsKeepOfTheirElementsDoesNotGrowWithTheirChildren)
+{
+    // Twenty groups of AChildren captioned shapes.
+    const auto page = [](int AChildren) {
+        QString controls;
+        for (int g = 0; g < 20; ++g) {
+            QString children;
+            for (int i = 0; i < AChildren; ++i)
+                children += Ctl(QStringLiteral("G%1-%2").arg(g).arg(i), "Shape", i * 12, 0, 10, 10, i,
+                                "<caption>Item%20" + QString::number(i) + "</caption>");
+            controls += Grp(QStringLiteral("G%1").arg(g), 0, g * 20, g, children);
+        }
+        return controls;
+    };
+    const auto heldAfterLoading = [&](int AChildren) {
+        Root.reset(TBrimRootGroup::CreateRoot(nullptr, &Worker));
+        Worker.Root = Root.get();
+        TPugiHeldBytes bytes;
+        Load(page(AChildren));
+        EXPECT_EQ(Root->GetTotalComsCount(), 20 * (AChildren + 1));
+        return TPugiHeldBytes::Held();
+    };
+    heldAfterLoading(2); // the documents the reading keeps between reads
+    const size_t few = heldAfterLoading(2);
+    const size_t many = heldAfterLoading(20);
+    // A copy of the children taken and dropped again would leave about
+    // 100 kB here, in memory pages of 32 kB.
+    EXPECT_LT(many, few + 32 * 1024) << few << " bytes with 2 children each, " << many << " with 20";
+
+    // What the groups keep still serves them: written back whole.
+    pugi::xml_document out;
+    pugi::xml_node controls = out.append_child("controls");
+    Root->SaveControls(controls);
+    EXPECT_EQ(QString::fromStdString(RawXml(controls)).count("<caption>"), 20 * 20);
 }
 
 TEST_F(GroupTest, ComponentsPastedIntoAnotherPageOutliveTheFirstPage)

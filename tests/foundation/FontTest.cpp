@@ -140,9 +140,11 @@ TEST_F(FontTest, BrimFontInfoResolvesFacesAndFallsBack)
 {
     TBrimFontInfo fi;
     int familyChanges = 0, styleChanges = 0, weightChanges = 0;
-    fi.OnFamilyChange = [&] { ++familyChanges; };
-    fi.OnFontStyleChange = [&] { ++styleChanges; };
-    fi.OnWeightChange = [&] { ++weightChanges; };
+    fi.OnChange = [&](TFontInfoChange AChange) {
+        ++(AChange == TFontInfoChange::Family ? familyChanges
+           : AChange == TFontInfoChange::Styles ? styleChanges
+                                                : weightChanges);
+    };
     fi.SetDefaultFontFamily(QStringLiteral("Solo"));
     EXPECT_EQ(fi.GetFamily(), QStringLiteral("Solo"));
 
@@ -211,6 +213,50 @@ TEST_F(FontTest, FontElementReadClearsFamilyAndWritesInOrder)
     EXPECT_EQ(back.FontInfo()->DisplayName, QStringLiteral("Multi Light"));
     back.SetFamily(QStringLiteral("Solo"));
     EXPECT_EQ(back.GetFamily(), QStringLiteral("Solo"));
+}
+
+TEST_F(FontTest, FontInfosOfTheSameFontShareItsValues)
+{
+    // Two texts in the same face use the family's own face record.
+    TBrimFontInfo a, b;
+    for (TBrimFontInfo *fi : {&a, &b}) {
+        fi->SetDefaultFontFamily(QStringLiteral("Solo"));
+        fi->SetFamily(QStringLiteral("Multi"));
+        fi->SetWeightStyle(QStringLiteral("Semibold"));
+    }
+    EXPECT_EQ(a.FontInfo(), b.FontInfo());
+    EXPECT_EQ(a.FontInfo(), GetFontManager()->FindFamilyMember(QStringLiteral("Multi"))->GetFontInfoByWeightStyle(
+                                QStringLiteral("Semibold")));
+
+    // Values read for a family this machine lacks are kept as read, once for
+    // every text holding the same, and written back as read.
+    pugi::xml_document doc;
+    pugi::xml_node font = doc.append_child("font");
+    for (const auto &[name, value] : {std::pair{"family", "Gone"}, {"displayName", "Gone%20Black"},
+                                      {"postScript", "Gone-Black"}, {"weightStyle", "Black"}, {"weight", "900"},
+                                      {"isBold", "True"}, {"isItalic", "False"}})
+        font.append_attribute(name) = value;
+    TBrimFontInfo c, d;
+    for (TBrimFontInfo *fi : {&c, &d}) {
+        fi->SetDefaultFontFamily(QStringLiteral("Missing"));
+        fi->XMLToProperty(font);
+        fi->SetFamily(QStringLiteral("Gone"));
+    }
+    EXPECT_EQ(c.FontInfo(), d.FontInfo());
+    EXPECT_EQ(c.GetWeight(), 900);
+    EXPECT_EQ(c.FontInfo()->DisplayName, QStringLiteral("Gone Black"));
+    pugi::xml_document out;
+    pugi::xml_node written = out.append_child("font");
+    c.PropertyToXML(written);
+    EXPECT_EQ(ReadAttrStr(written, QStringLiteral("postScript")), QStringLiteral("Gone-Black"));
+    EXPECT_EQ(ReadAttrStr(written, QStringLiteral("weight")), QStringLiteral("900"));
+    EXPECT_EQ(ReadAttrStr(written, QStringLiteral("isBold")), QStringLiteral("True"));
+
+    // A text given another font leaves the shared values of the others alone.
+    d.SetDefaultFontFamily(QStringLiteral("Solo"));
+    EXPECT_EQ(d.GetFamily(), QStringLiteral("Solo"));
+    EXPECT_EQ(c.FontInfo()->PostScript, QStringLiteral("Gone-Black"));
+    EXPECT_EQ(c.GetWeight(), 900);
 }
 
 TEST(ShippedFonts, RegisteredAndListedByTheQtLoader)

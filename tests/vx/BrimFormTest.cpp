@@ -29,7 +29,7 @@ public:
         ++drops;
         dropped = d.Source;
     }
-    void DragLeave() override { ++leaves; }
+    void DragLeave(QPointF) override { ++leaves; }
 };
 
 struct DragForm : ::testing::Test

@@ -183,7 +183,7 @@ struct DropTarget : QWidget, IBrimDragTarget
     int drops = 0;
     void DragOver(const TDragObject &, QPointF, TDragOperation &op) override { op = TDragOperation::Copy; }
     void DragDrop(const TDragObject &, QPointF) override { ++drops; }
-    void DragLeave() override {}
+    void DragLeave(QPointF) override {}
 };
 
 TEST(VXListBox, OneMergedMoveOntoATargetStillDrops)

@@ -31,8 +31,12 @@ constexpr QRgb TileBackground = 0xFFE5E5E5;
 
 QStringList OpenPictureFiles()
 {
-    return QFileDialog::getOpenFileNames(GetActiveForm(), QString(), QString(),
-                                         QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
+    // Several existing files; a name typed without an extension means a PNG.
+    QFileDialog dialog(GetActiveForm());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
 bool IsPictureFileName(const QString &APath)

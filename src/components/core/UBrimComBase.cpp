@@ -47,7 +47,9 @@ QList<TBrimComStateReco> DefaultStatesSupported()
     thread_local QList<TBrimComStateReco> shared;
     const QString &over = MessageStrs[msgStateMouseOver];
     const QString &down = MessageStrs[msgStateMouseDown];
-    if (shared.size() != 2 || shared[0].Caption != over || shared[1].Caption != down)
+    // Read through at(): the non-const operator[] would detach the list from
+    // the components holding it and give each new one a copy of its own.
+    if (shared.size() != 2 || shared.at(0).Caption != over || shared.at(1).Caption != down)
         shared = {{StateMouseOver, over}, {StateMouseDown, down}};
     return shared;
 }
@@ -115,8 +117,8 @@ bool HasSchemeAndHost(const QString &AUrl)
 TBrimComponent::TBrimComponent(IBrimComGroup *AParentGroup, const QString &AComTypeID,
                                IPageWorkerLayer *APageLayer, int AZOrder)
     : TBrimDispatcherControl(nullptr), FParentGroup(AParentGroup),
-      FParentGroupCom(AParentGroup ? AParentGroup->AsComponent() : nullptr), FConstructZOrder(AZOrder),
-      FPageLayer(APageLayer), FTypeID(AComTypeID)
+      FParentGroupCom(AParentGroup ? AParentGroup->AsComponent() : nullptr), FPageLayer(APageLayer),
+      FTypeID(AComTypeID), FConstructZOrder(AZOrder)
 {
     FSizeModes = TDirections{SmHori, SmVert};
     FNormalSizeMode = FSizeModes;
@@ -1411,10 +1413,10 @@ pugi::xml_node TBrimComponent::GetXmlNode()
 
 namespace {
 
-// Where components that do not keep their element read it: a document of
-// the thread holding only the copies being read. In the shared document
-// those copies would lie between the elements groups keep, and pugixml
-// gives a memory page back only once everything in it is gone.
+// Where components read their element: a document of the thread holding
+// only the copies being read. In the shared document those copies would lie
+// between the elements groups keep, and pugixml gives a memory page back
+// only once everything in it is gone.
 pugi::xml_document &ReadingDocument()
 {
     thread_local pugi::xml_document doc;
@@ -1427,23 +1429,32 @@ void TBrimComponent::SetXmlNode(const pugi::xml_node &AValue)
 {
     if (ReadAttrStr(AValue, QStringLiteral("controlTypeID")) != FTypeID)
         RaiseError(QStringLiteral("Type different, cannot set this value to component xml data."));
-    // Most components never read their element again (writing builds a new
-    // one): they read a copy that goes as soon as it has been read.
+    // Every component reads a copy that goes as soon as it has been read:
+    // most never read their element again (writing builds a new one). Those
+    // that keep it keep what they read, less the parts they build from it at
+    // once; taken whole into the shared document and partly dropped later,
+    // the copy would leave gaps there that pin its memory pages.
     const bool keep = KeepsXmlAfterReading();
     pugi::xml_document &reading = ReadingDocument();
-    // CopyXmlNode copies aside a source within the same document (another
-    // component's element, or our own).
-    pugi::xml_node node = keep ? EnsureXmlNode() : reading.append_child("control");
+    // CopyXmlNode copies aside a source within the same document.
+    pugi::xml_node node = reading.append_child("control");
     CopyXmlNode(node, AValue);
-    if (!keep && FXmlNode) {
+    if (FXmlNode) {
         FXmlDocument->remove_child(FXmlNode);
         FXmlNode = pugi::xml_node();
     }
     const auto dropCopy = [&] {
-        if (!keep) {
-            FXmlReader->SetComXmlNode(pugi::xml_node());
-            reading.remove_child(node);
+        if (keep) {
+            pugi::xml_node kept = EnsureXmlNode();
+            ClearXmlNode(kept);
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                kept.append_attribute(a.name()).set_value(a.value());
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+                if (KeepsXmlChildAfterReading(c))
+                    kept.append_copy(c);
         }
+        FXmlReader->SetComXmlNode(FXmlNode);
+        reading.remove_child(node);
     };
     WriteAttrStr(node, QStringLiteral("controlID"), FID);
     WriteAttrStr(node, QStringLiteral("controlTypeID"), FTypeID);

@@ -474,6 +474,10 @@ protected:
     // Whether the element read stays for later look-ups (groups: the master
     // and the children made later).
     virtual bool KeepsXmlAfterReading() const { return false; }
+    // Whether a child of the element read stays with it (see
+    // KeepsXmlAfterReading); what the component builds from the element at
+    // once need not.
+    virtual bool KeepsXmlChildAfterReading(const pugi::xml_node &AChild) const { return true; }
 
 private:
     void RunConstruction();
@@ -492,13 +496,9 @@ private:
     // construction arguments
     IBrimComGroup *FParentGroup;
     TBrimComponent *FParentGroupCom;
-    int FConstructZOrder;
-
-    bool FIsCreateRunning = true;
     std::unique_ptr<IBrimComXmlReader> FXmlReader;
     IPageWorkerLayer *FPageLayer;
     std::vector<TBrimComPropertyChangeEvent> FPropertyChangeEventList;
-    bool FIsShowInView = true;
     // A document of its own for each component costs a 32 kB memory page:
     // the components of one page (one root group, one thread) share one, and
     // each keeps only its own "control" element in it.
@@ -508,18 +508,60 @@ private:
     QPointF FMousePos;
     IBrimComModel *FModel = nullptr;
     TDirections FSizeModes;
+    QRectF FHorizontalScrollBarRectF;
+    QRectF FVerticalScrollBarRectF;
+    std::unique_ptr<TBrimComStateList> FStates;
+    std::unique_ptr<TRange> FLinkAniDuration;
+    std::unique_ptr<TRange> FLinkAniAutoDelay;
+    QList<TBrimComStateReco> FStatesSupported;
+    TBrimLazyRange FShadowOffset{1, 0, 10, 3};
+    TBrimLazyRange FShadowAngle{45, 0, 360, 45};
+    TBrimLazyRange FShadowBlur{0.1f, 0, 1, 0.5f};
+    TBrimLazyRange FRotation{1, -360, 360, 0};
+    mutable std::unique_ptr<IBrimComInteractiveEntries> FInteractiveEntries;
+    QString FCaption;
+    QString FAlias;
+    QString FRemarkText;
+    QString FExternalURL;
+    QString FID;
+    mutable std::unique_ptr<IBrimComLinks> FLinks;
+    // Until the lists are made: the area of link 0 and entry 0 (and the
+    // animation the worker's option gave when the component was made,
+    // FDefaultLinkAnimate).
+    QRectF FDefaultLinkArea;
+    QString FTypeID;
+    QMarginsF FCanvasPadding;
+    TBrimLazyRange FVerticalProgress{10, 0, 100, 0};
+    TBrimLazyRange FHorizontalProgress{10, 0, 100, 0};
+    TDirections FNormalSizeMode;
+    TBrimLazyRange FAlpha{0.1f, 0, 1, 1};
+    std::unique_ptr<TRange> FAlpha100;
+    QString FRepeatID;
+    // Four-byte values and flags last, packed.
+    int FConstructZOrder; // construction argument
+    TRectRatios FRectRatiosInGroup;
+    float FBoundGap = 1;
+    TSelectionMode FSelectionMode = SmAuto;
+    TAlphaColor FBackgroundColor = 0xFFFFFFFF;
+    int FDblClickCount = 0;
+    TAlphaColor FShadowColor = 0xFF000000;
+    TAlphaColor FColor = 0xFFFFFFFF;
+    TAlphaColor FBorderColor = 0xFF666666;
+    int FZOrder = 0;
+    TBrimComStatus2 FStatus{};
+    TBrimLinkAnimateType FDefaultLinkAnimate = AmNone;
+    int FMeasuredW = 0;
+    int FMeasuredH = 0;
+    int FSuspendDrawingCounter = 0;
+    bool FIsCreateRunning = true;
+    bool FIsShowInView = true;
     bool FHintVisible = true;
     bool FRemarkTextFlagVisible = false;
     bool FRemarkTextShowed = false;
-    TRectRatios FRectRatiosInGroup;
     bool FIsEditing = false;
     bool FLinkFlagVisible = false;
     bool FIsSelected = false;
-    float FBoundGap = 1;
     bool FIsMakeSnapshot = false;
-    TSelectionMode FSelectionMode = SmAuto;
-    QRectF FHorizontalScrollBarRectF;
-    QRectF FVerticalScrollBarRectF;
     bool FIsUseNewHorizontalRectF = false;
     bool FIsUseNewVerticalRectF = false;
     bool FIsShowLinkAreaWhenHover = false;
@@ -527,16 +569,10 @@ private:
     bool FInteractiveFlagVisible = false;
     bool FIsSupportSetAsSource = true;
     bool FIsSupportSetAsTarget = true;
-    TAlphaColor FBackgroundColor = 0xFFFFFFFF;
-    std::unique_ptr<TBrimComStateList> FStates;
     bool FIsDisableState = false;
     bool FIsSelectedState = false;
     bool FIsFocusState = false;
-    int FDblClickCount = 0;
     bool FLeftBtnPress = false;
-    std::unique_ptr<TRange> FLinkAniDuration;
-    std::unique_ptr<TRange> FLinkAniAutoDelay;
-    QList<TBrimComStateReco> FStatesSupported;
     bool FCanEdited = true;
     bool FIsInState = false;
     bool FIsForceHitTestInPreview = false;
@@ -544,61 +580,30 @@ private:
     bool FIsDrawNoShowState = true;
     bool FIsCanTransToOtherCom = true;
     bool FIsUseShadowEffect = false;
-    TBrimLazyRange FShadowOffset{1, 0, 10, 3};
-    TBrimLazyRange FShadowAngle{45, 0, 360, 45};
-    TBrimLazyRange FShadowBlur{0.1f, 0, 1, 0.5f};
-    TAlphaColor FShadowColor = 0xFF000000;
-    TAlphaColor FColor = 0xFFFFFFFF;
-    TAlphaColor FBorderColor = 0xFF666666;
     bool FIsRepeaterChild = false;
     bool FIsHovered = false;
     bool FIsInMultiSelectScope = false;
-    TBrimLazyRange FRotation{1, -360, 360, 0};
-    mutable std::unique_ptr<IBrimComInteractiveEntries> FInteractiveEntries;
     bool FIsShow = true;
     bool FHitTestChangedByIsShow = true;
     bool FSizeLocked = false;
     bool FIsLocked = false;
-    QString FCaption;
-    QString FAlias;
-    QString FRemarkText;
-    QString FExternalURL;
     bool FIsCommentCom = false;
     bool FBorderVisible = true;
     bool FIsAutoSize = false;
-    int FZOrder = 0;
     bool FCanMove = true;
     bool FIsShowHorizontalBar = false;
     bool FIsShowVerticalbar = false;
     bool FShowHorizontalBarAllowed = true;
     bool FShowVerticalbarAllowed = true;
-    TBrimComStatus2 FStatus{};
-    QString FID;
-    mutable std::unique_ptr<IBrimComLinks> FLinks;
-    // Until the lists are made: the area of link 0 and entry 0, and the
-    // animation the worker's option gave when the component was made.
-    QRectF FDefaultLinkArea;
-    TBrimLinkAnimateType FDefaultLinkAnimate = AmNone;
-    int FMeasuredW = 0;
-    int FMeasuredH = 0;
-    QString FTypeID;
     bool FCanDrawModelSkin = true;
-    QMarginsF FCanvasPadding;
     bool FIsActualBorderVisible = true;
     bool FIsAutoDrawlSkin = true;
     bool FIsFillSelectedBackground = true;
-    TBrimLazyRange FVerticalProgress{10, 0, 100, 0};
-    TBrimLazyRange FHorizontalProgress{10, 0, 100, 0};
     bool FIsTestActualRect = false;
     bool FIsSizingProportionAllowed = true;
     bool FIsProportionAlways = false;
     bool FIsSnapAlignInnerRect = false;
     bool FIsPreview = false;
-    TDirections FNormalSizeMode;
-    TBrimLazyRange FAlpha{0.1f, 0, 1, 1};
-    std::unique_ptr<TRange> FAlpha100;
-    QString FRepeatID;
-    int FSuspendDrawingCounter = 0;
     bool FIsShowInParent = true;
 
 #include "components/core/UBrimComBaseInteraction.inc"

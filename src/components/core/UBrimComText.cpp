@@ -160,19 +160,26 @@ TBrimTextComponent::TBrimTextComponent(IBrimComGroup *AParentGroup, const QStrin
     : TBrimComponent(AParentGroup, AComTypeID, APageLayer, AZOrder)
 {
     FLineSpacingValue = 0;
-    FFontInfo = std::make_unique<TBrimFontInfo>();
-    FFontInfo->OnFamilyChange = [this] { FontFamilyChanged(); };
-    FFontInfo->OnFontStyleChange = [this] { FontStylesChanged(); };
-    FFontInfo->OnWeightChange = [this] { FontWeightChanged(); };
+    FFontInfo.OnChange = [this](TFontInfoChange AChange) {
+        switch (AChange) {
+        case TFontInfoChange::Family:
+            FontFamilyChanged();
+            break;
+        case TFontInfoChange::Styles:
+            FontStylesChanged();
+            break;
+        case TFontInfoChange::Weight:
+            FontWeightChanged();
+            break;
+        }
+    };
     FIsInputingWhenPreview = false;
 }
 
 TBrimTextComponent::~TBrimTextComponent()
 {
     // The font info's events must not reach a half-destroyed component.
-    FFontInfo->OnFamilyChange = nullptr;
-    FFontInfo->OnFontStyleChange = nullptr;
-    FFontInfo->OnWeightChange = nullptr;
+    FFontInfo.OnChange = nullptr;
 }
 
 void TBrimTextComponent::InitializeCom()
@@ -190,7 +197,7 @@ void TBrimTextComponent::InitializeCom()
     QString family = PageLayer() ? PageLayer()->GetPageFontFamily() : QString();
     if (family.isEmpty())
         family = ComModelManager().FontFamily();
-    FFontInfo->SetDefaultFontFamily(family);
+    FFontInfo.SetDefaultFontFamily(family);
 
     FTextItemsList.clear();
     SetMultilineText(QString());
@@ -408,14 +415,14 @@ void TBrimTextComponent::SetLineSpacingMultiple(TRange *AValue)
 
 void TBrimTextComponent::SetTextFontFamily(const QString &AValue)
 {
-    FFontInfo->SetFamily(AValue);
+    FFontInfo.SetFamily(AValue);
 }
 
 void TBrimTextComponent::SetTextFontStyles(TFontStyles AValue)
 {
     if (FTextFontStylesEnum)
         FTextFontStylesEnum->SetFontStyles(AValue);
-    FFontInfo->SetFontStyle(AValue);
+    FFontInfo.SetFontStyle(AValue);
 }
 
 TFontStylesEnum *TBrimTextComponent::GetStylesEnum()
@@ -472,26 +479,26 @@ void TBrimTextComponent::SetTextVAlignEnum(TTextVAlignEnum *AValue)
 
 QString TBrimTextComponent::GetFontWeightStyle() const
 {
-    return FFontInfo->GetWeightStyle();
+    return FFontInfo.GetWeightStyle();
 }
 
 void TBrimTextComponent::SetFontWeightStyle(const QString &AValue)
 {
-    const QString before = FFontInfo->GetWeightStyle();
-    FFontInfo->SetWeightStyle(AValue);
-    if (FFontInfo->GetWeightStyle() != before)
+    const QString before = FFontInfo.GetWeightStyle();
+    FFontInfo.SetWeightStyle(AValue);
+    if (FFontInfo.GetWeightStyle() != before)
         FontWeightChanged();
 }
 
 QStringList TBrimTextComponent::GetFontWeightStyleList() const
 {
-    const QStringList *list = FFontInfo->GetWeightStyleList();
+    const QStringList *list = FFontInfo.GetWeightStyleList();
     return list ? *list : QStringList();
 }
 
 QFont::Weight TBrimTextComponent::GetFontWeightValue() const
 {
-    const int w = FFontInfo->GetWeight();
+    const int w = FFontInfo.GetWeight();
     return static_cast<QFont::Weight>(w > 0 ? std::clamp(w, 1, 1000) : static_cast<int>(QFont::Normal));
 }
 
@@ -535,8 +542,8 @@ void TBrimTextComponent::ApplyCanvasFont()
 
 QFont TBrimTextComponent::TextFont() const
 {
-    const QString family = FFontInfo->GetFamily();
-    return SharedTextFont({family.isEmpty() ? FFontInfo->DefaultFontFamily() : family, GetFontWeightValue(),
+    const QString family = FFontInfo.GetFamily();
+    return SharedTextFont({family.isEmpty() ? FFontInfo.DefaultFontFamily() : family, GetFontWeightValue(),
                            std::max(1, FTextSize), static_cast<int>(GetTextFontStyles().toInt())});
 }
 
@@ -640,7 +647,7 @@ void TBrimTextComponent::PropertyToXML(pugi::xml_node AComNode)
     pugi::xml_node font = GetChildNode(AComNode, QStringLiteral("font"));
     if (!font)
         font = AComNode.append_child("font");
-    FFontInfo->PropertyToXML(font);
+    FFontInfo.PropertyToXML(font);
     if (!FUseDefaultFamily)
         WriteAttrStr(font, QStringLiteral("useDefaultFontFamily"), QStringLiteral("False"));
 
@@ -671,7 +678,7 @@ void TBrimTextComponent::XMLToProperty(pugi::xml_node AComNode)
     pugi::xml_node font = GetChildNode(AComNode, QStringLiteral("font"));
     if (!font)
         font = AComNode.append_child("font");
-    FFontInfo->XMLToProperty(font);
+    FFontInfo.XMLToProperty(font);
     SetTextFontFamily(URLDecode(ReadAttrStr(font, QStringLiteral("family"))));
     SetFontWeightStyle(URLDecode(ReadAttrStr(font, QStringLiteral("weightStyle"))));
 

@@ -110,21 +110,21 @@ public:
     int CountOfSetText() const { return FCountOfSetText; }
 
     // --- font
-    QString GetTextFontFamily() const { return FFontInfo->GetFamily(); }
+    QString GetTextFontFamily() const { return FFontInfo.GetFamily(); }
     void SetTextFontFamily(const QString &AValue);
-    TFontStyles GetTextFontStyles() const { return FFontInfo->GetFontStyle(); }
+    TFontStyles GetTextFontStyles() const { return FFontInfo.GetFontStyle(); }
     void SetTextFontStyles(TFontStyles AValue);
     TFontStylesEnum *GetStylesEnum();
     void SetStylesEnum(TFontStylesEnum *AValue);
     virtual QString GetFontWeightStyle() const;
     virtual void SetFontWeightStyle(const QString &AValue);
     QStringList GetFontWeightStyleList() const;
-    int FontWeight() const { return FFontInfo->GetWeight(); }
+    int FontWeight() const { return FFontInfo.GetWeight(); }
     // The font the text is drawn with (family, or the default family when
     // none is set; weight, styles, size in pixels).
     QFont TextFont() const;
     QFont::Weight GetFontWeightValue() const;
-    TBrimFontInfo *FontInfo() const { return FFontInfo.get(); }
+    const TBrimFontInfo *FontInfo() const { return &FFontInfo; }
     bool UseDefaultFamily() const { return FUseDefaultFamily; }
     void SetUseDefaultFamily(bool AValue) { FUseDefaultFamily = AValue; }
     bool UseDefaultTextSize() const { return FUseDefaultTextSize; }
@@ -230,9 +230,9 @@ protected:
 
     QString FText;
     QStringList FTextItemsList;
+    QRectF FInputRect;
     int FSelectedIndex = 0;
     bool FIsParseText = false;
-    QRectF FInputRect;
 
 private:
     void FontFamilyChanged();
@@ -243,24 +243,25 @@ private:
     std::unique_ptr<TTextHAlignEnum> FTextHAlignEnum;
     std::unique_ptr<TTextVAlignEnum> FTextVAlignEnum;
     TBrimLazyRange FLineSpacingMultiple{0.1f, 1, 10, 1};
+    TBrimFontInfo FFontInfo;
+    QFont FCanvasFont;
+    // Four-byte values and flags last, packed.
     float FLineSpacingValue = 0;
     int FCountOfSetText = 0;
-    bool FIsNeedMeasureSize = true;
-    bool FTextWordWrap = true;
-    bool FIsPropFontStylesChange = false;
-    bool FUseDefaultTextSize = true;
-    bool FUseDefaultFamily = true;
-    std::unique_ptr<TBrimFontInfo> FFontInfo;
-    bool FCanInputTextWhenPreview = false;
-    bool FIsInputingWhenPreview = false;
     TAlphaColor FTextColor = 0xFF000000;
     int FTextPadding = 0;
     THoriAlign FTextHAlign = HaLeft;
     TVertAlign FTextVAlign = VaTop;
     TAlphaColor FSelectedColor = 0xFF41C7DB;
     int FTextSize = 12;
-    QFont FCanvasFont;
     TAlphaColor FCanvasFillColor = 0xFF000000;
+    bool FIsNeedMeasureSize = true;
+    bool FTextWordWrap = true;
+    bool FIsPropFontStylesChange = false;
+    bool FUseDefaultTextSize = true;
+    bool FUseDefaultFamily = true;
+    bool FCanInputTextWhenPreview = false;
+    bool FIsInputingWhenPreview = false;
 };
 
 // A text component with one link area per text item.

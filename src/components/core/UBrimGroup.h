@@ -321,6 +321,7 @@ public:
 
 protected:
     bool KeepsXmlAfterReading() const override { return true; }
+    bool KeepsXmlChildAfterReading(const pugi::xml_node &AChild) const override;
     void InitializeCom() override;
     QString GetDisplayName() const override;
     void DoSetIsShowInParent(bool AValue) override;

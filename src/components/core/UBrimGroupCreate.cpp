@@ -386,6 +386,12 @@ void TBrimGroup::ResolveChildNodes()
     DropChildrenXmlCopy();
 }
 
+bool TBrimGroup::KeepsXmlChildAfterReading(const pugi::xml_node &AChild) const
+{
+    // Children resolved at once are built from the element read.
+    return !FImmediatelyResolveChildNodes || GroupChildrenName != QLatin1String(AChild.name());
+}
+
 void TBrimGroup::DropChildrenXmlCopy()
 {
     if (pugi::xml_node own = OwnXmlNode())

@@ -84,7 +84,7 @@ void TBrimForm::DragMouseMove(QPointF p)
     if (!target)
         return;
     if (FDragControlWidget && FDragControl && FDragControlWidget != w)
-        FDragControl->DragLeave();
+        FDragControl->DragLeave(FDragControlWidget->mapFrom(this, p));
     FDragControlWidget = w;
     FDragControl = target;
     FDragOperation = TDragOperation::None;
@@ -106,10 +106,10 @@ void TBrimForm::DragMouseUp(QPointF p)
                     FIsDragDrop = false;
                     found->DragDrop(FDragObject, w->mapFrom(this, p));
                 } else if (found) {
-                    found->DragLeave();
+                    found->DragLeave(w->mapFrom(this, p));
                 }
             } else {
-                FDragControl->DragLeave();
+                FDragControl->DragLeave(FDragControlWidget->mapFrom(this, p));
             }
         }
         EndDrag();

@@ -27,7 +27,9 @@ public:
     virtual ~IBrimDragTarget() = default;
     virtual void DragOver(const TDragObject &Data, QPointF Point, TDragOperation &Operation) = 0;
     virtual void DragDrop(const TDragObject &Data, QPointF Point) = 0;
-    virtual void DragLeave() = 0;
+    // The drag left the control, or ended over it without a drop (the
+    // control offered none); the point is the mouse's, in the control.
+    virtual void DragLeave(QPointF Point) = 0;
 };
 
 class TBrimForm : public QWidget
