@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <QFile>
+#include <QHash>
 #include <QFontMetrics>
 #include <QApplication>
 #include <QListView>
@@ -23,6 +24,53 @@ bool LoadComModels()
     return ComModelManager().Load();
 }
 
+namespace {
+
+// The library is filled again for every window, project and language change;
+// its pictures come from compiled-in sources, so each is drawn once per
+// source, size and density (and its drawer look once per picture).
+struct TDrawnLibraryThumb
+{
+    QImage Thumb;
+    QImage Drawer;
+};
+
+QHash<QString, TDrawnLibraryThumb> &DrawnLibraryThumbs()
+{
+    static QHash<QString, TDrawnLibraryThumb> drawn;
+    return drawn;
+}
+
+QString DrawnLibraryThumbKey(const QString &AResourceKey, int AWidth, int AHeight, qreal ADpr)
+{
+    return AResourceKey + QLatin1Char('@') + QString::number(AWidth) + QLatin1Char('x') + QString::number(AHeight)
+           + QLatin1Char('@') + QString::number(ADpr);
+}
+
+QImage DarkenedLineWork(const QImage &AThumb)
+{
+    QImage img = AThumb.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = line[x];
+            const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+            const int hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
+            const int lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
+            // Greys only (a small spread between channels), not the light fills.
+            if (qAlpha(c) == 0 || hi - lo > 24 || hi > 192)
+                continue;
+            line[x] = qRgba(r * 3 / 5, g * 3 / 5, b * 3 / 5, qAlpha(c));
+        }
+    }
+    img.setDevicePixelRatio(AThumb.devicePixelRatio());
+    for (const QString &key : AThumb.textKeys())
+        img.setText(key, AThumb.text(key));
+    return img;
+}
+
+} // namespace
+
 QImage ComLibraryThumb(const QString &ATypeID, const QImage &AModelThumb, int ASize)
 {
     // The drawn source gives a crisp picture at the screen's density; a skin
@@ -33,11 +81,14 @@ QImage ComLibraryThumb(const QString &ATypeID, const QImage &AModelThumb, int AS
         key = ResourceKeyOfPath(QStringLiteral("thumbs/wireframe/") + ATypeID.toLower());
         source.setFileName(QStringLiteral(":/") + key + QStringLiteral(".svg"));
     }
+    const qreal dpr = UiPictureDpr();
+    const int side = int(std::lround(ASize * dpr));
+    const QString drawnKey = DrawnLibraryThumbKey(key, side, side, dpr);
+    if (const auto drawn = DrawnLibraryThumbs().constFind(drawnKey); drawn != DrawnLibraryThumbs().cend())
+        return drawn->Thumb;
     if (source.open(QIODevice::ReadOnly)) {
         QSvgRenderer renderer(source.readAll());
         if (renderer.isValid()) {
-            const qreal dpr = UiPictureDpr();
-            const int side = int(std::lround(ASize * dpr));
             QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
             img.fill(Qt::transparent);
             QPainter p(&img);
@@ -46,6 +97,7 @@ QImage ComLibraryThumb(const QString &ATypeID, const QImage &AModelThumb, int AS
             p.end();
             img.setDevicePixelRatio(dpr);
             img.setText(QLatin1String(UiPictureTextKey), key);
+            DrawnLibraryThumbs().insert(drawnKey, {img, QImage()});
             return img;
         }
     }
@@ -72,23 +124,15 @@ QList<TComLibraryEntry> ComLibraryEntries()
 
 QImage ComDrawerThumb(const QImage &AThumb)
 {
-    QImage img = AThumb.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb c = line[x];
-            const int hi = std::max({qRed(c), qGreen(c), qBlue(c)});
-            const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
-            // Greys only (a small spread between channels), not the light fills.
-            if (qAlpha(c) == 0 || hi - lo > 24 || hi > 192)
-                continue;
-            line[x] = qRgba(qRed(c) * 3 / 5, qGreen(c) * 3 / 5, qBlue(c) * 3 / 5, qAlpha(c));
-        }
-    }
-    img.setDevicePixelRatio(AThumb.devicePixelRatio());
-    for (const QString &key : AThumb.textKeys())
-        img.setText(key, AThumb.text(key));
-    return img;
+    // Only the very picture drawn for the library (not one its caller has
+    // changed since) takes the drawer look kept for it.
+    const auto drawn = DrawnLibraryThumbs().find(DrawnLibraryThumbKey(
+        AThumb.text(QLatin1String(UiPictureTextKey)), AThumb.width(), AThumb.height(), AThumb.devicePixelRatio()));
+    if (drawn == DrawnLibraryThumbs().end() || drawn->Thumb.cacheKey() != AThumb.cacheKey())
+        return DarkenedLineWork(AThumb);
+    if (drawn->Drawer.isNull())
+        drawn->Drawer = DarkenedLineWork(AThumb);
+    return drawn->Drawer;
 }
 
 ISearchDataAdapterPtr ComSearchAdapter()

@@ -389,6 +389,25 @@ TEST_F(MainWindowLook, DrawerThumbnailsDarkenGreyLinesOnly)
     }
 }
 
+// The library's pictures are drawn once and kept; a kept picture that its
+// caller changed gets the drawer look of the change, not of the kept one.
+TEST_F(MainWindowLook, AKeptLibraryPictureChangedByItsCallerIsDarkenedAsChanged)
+{
+    const QImage thumb = ComLibraryThumb(QStringLiteral("Button"), QImage());
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_TRUE(ComLibraryThumb(QStringLiteral("Button"), QImage()) == thumb);
+    const QImage drawer = ComDrawerThumb(thumb);
+    EXPECT_TRUE(ComDrawerThumb(thumb) == drawer);
+
+    QImage changed = thumb;
+    changed.setPixel(0, 0, qRgba(0x99, 0x99, 0x99, 255));
+    const QImage out = ComDrawerThumb(changed);
+    EXPECT_EQ(QColor::fromRgba(out.pixel(0, 0)).name(QColor::HexArgb), QStringLiteral("#ff5b5b5b"));
+    EXPECT_EQ(ComDrawerThumb(thumb).pixel(0, 0), drawer.pixel(0, 0));
+    // A picture of another size is drawn for that size.
+    EXPECT_EQ(ComLibraryThumb(QStringLiteral("Button"), QImage(), 24).width(), thumb.width() / 2);
+}
+
 // The drawer's entries: pictures shown at their drawn size (not the list's
 // small default, which blurs their lines), grey line work dark enough to read
 // on the light ground, and names whole.
