@@ -2,6 +2,7 @@
 // components and markups land, probed pixel by pixel.
 #include "SnapshotFixture.h"
 
+#include "components/basic/UBrimBasicComs.h"
 #include "talvik/TalvikError.h"
 
 #include <QtMath>
@@ -225,6 +226,49 @@ TEST_F(SnapImgTest, TheTopRowsAloneAreTheTopOfTheWholePicture)
     EXPECT_EQ(Px(top, 20, 10), Red);
     EXPECT_EQ(Px(top, 90, 95), Green) << "a component across the last row is in it";
     EXPECT_EQ(draws, 2) << "the component below the rows is not drawn";
+}
+
+// What opaque shapes above it cover wholly is not drawn, and the picture is
+// the one without it; what shows beside a shape, through a colour that is
+// not wholly opaque or in a rounded corner is drawn as always.
+TEST_F(SnapImgTest, WhatOpaqueShapesCoverWhollyIsNotDrawnAndNotMissed)
+{
+    // The real shapes, with the probes put back over the real classes.
+    RegisterBasicComponents();
+    ASSERT_TRUE(BrimFactory->RegisterCreator(QLatin1String(ProbeType), CreateSnapProbe)
+                && BrimFactory->RegisterCreator(QStringLiteral("HotSpot"), CreateSnapProbe)
+                && BrimFactory->RegisterCreator(QLatin1String(PanelType), CreateSnapPanel));
+    constexpr QRgb Grey = 0xFF808080;
+    const QString under = Probe("Under", 20, 20, 40, 20, Red);
+    const QStringList rest = {
+        Probe("Edge", 90, 20, 40, 20, Green),
+        Probe("UnderGlass", 200, 20, 40, 20, Blue),
+        Probe("InCorner", 296, 16, 6, 6, Red),
+        WithType(Probe("Cover", 10, 10, 100, 40, Grey), "Shape"),
+        WithType(Probe("Glass", 190, 10, 70, 40, 0x80808080), "Shape"),
+        WithType(Probe("Round", 295, 15, 100, 100, Grey, QStringLiteral("<radius>20</radius>")), "Shape"),
+    };
+    for (const float scale : {1.0f, 0.25f}) {
+        SCOPED_TRACE(scale);
+        TExportOptions o = Plain();
+        o.Scale = scale;
+        ASSERT_NE(ShowPage(MtWeb, QSize(400, 300), QStringList{under} + rest), nullptr);
+        int draws = 0;
+        TSnapProbeCom::OnDraw = [&draws] { ++draws; };
+        const QImage all = Snap(o);
+        TSnapProbeCom::OnDraw = nullptr;
+        EXPECT_EQ(draws, 3) << "the probe under the opaque shape is not drawn, the other three are";
+        ASSERT_NE(ShowPage(MtWeb, QSize(400, 300), rest), nullptr);
+        const QImage without = Snap(o);
+        EXPECT_EQ(all, without) << "the covered probe changes nothing";
+        if (scale == 1.0f) {
+            EXPECT_EQ(Px(all, 40, 30), Grey);
+            EXPECT_EQ(Px(all, 120, 30), Green) << "beside the shape";
+            EXPECT_NE(Px(all, 220, 30), Px(all, 250, 30)) << "the probe shows through the see-through colour";
+            EXPECT_NE(Px(all, 297, 17), Grey) << "the rounded corner lets the probe show";
+            EXPECT_NE(Px(all, 297, 17), PageColor);
+        }
+    }
 }
 
 // A fitted picture is drawn once, exactly as wide as asked, also where

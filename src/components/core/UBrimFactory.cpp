@@ -271,14 +271,24 @@ bool TBrimFactory::IsContentIncludePageLinkCom(const QString &TypeID) const
 
 bool TBrimFactory::IsPopupPanelType(const QString &TypeID)
 {
-    return TypeID == QLatin1String("PopupPanel") || TypeID == QLatin1String("HoverPanel")
-           || TypeID == QLatin1String("AlertWindow") || TypeID == QLatin1String("PopupMenu")
-           || TypeID == QLatin1String("SlidingDrawer");
+    // Told apart by length first: page pictures ask this of every component.
+    switch (TypeID.size()) {
+    case 9:
+        return TypeID == QLatin1String("PopupMenu");
+    case 10:
+        return TypeID == QLatin1String("PopupPanel") || TypeID == QLatin1String("HoverPanel");
+    case 11:
+        return TypeID == QLatin1String("AlertWindow");
+    case 13:
+        return TypeID == QLatin1String("SlidingDrawer");
+    default:
+        return false;
+    }
 }
 
 bool TBrimFactory::IsInvisualInteractiveCom(const QString &TypeID) const
 {
-    return IsPopupPanelType(TypeID) || TypeID == QLatin1String("Timer");
+    return IsPopupPanelType(TypeID) || (TypeID.size() == 5 && TypeID == QLatin1String("Timer"));
 }
 
 bool TBrimFactory::HasPopupParentGroup(TBrimComponent *ACom) const

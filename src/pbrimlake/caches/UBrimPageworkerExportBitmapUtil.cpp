@@ -1,5 +1,6 @@
 #include "pbrimlake/caches/UBrimPageworkerExportBitmapUtil.h"
 
+#include "components/basic/UBrimComExtsShapes.h"
 #include "components/core/UBrimFactory.h"
 #include "components/core/UBrimGroup.h"
 #include "components/core/UBrimGroupExts.h"
@@ -26,7 +27,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,74 @@ void SnapForEachCom(TBrimGroup *AGroup, const std::function<void(TBrimComponent 
             SnapForEachCom(g, AProc);
     }
 }
+
+// Where a component's own fill leaves nothing of what lies under it: a
+// rectangle shape of an opaque colour at full opacity, without its rounded
+// corners (what it draws over the fill blends with the fill only). Empty
+// for anything else.
+QRectF SnapOpaqueRect(TBrimComponent *ACom)
+{
+    auto *shape = dynamic_cast<TBrimShapeBase *>(ACom);
+    if (!shape || shape->ShapeType() != SbRectangle || !ACom->IsShowInParent() || !ACom->IsDrawingEnabled()
+        || qAlpha(shape->GetColor()) != 255 || ACom->AbsoluteOpacity() < 1)
+        return {};
+    const qreal r = std::max<qreal>(0, shape->FillRadius(shape->RadiusObject()->UsedRadiusValue()));
+    return ACom->LocalRect().adjusted(r, r, -r, -r);
+}
+
+// The pixels of a picture that opaque components drawn later cover, one
+// byte each: what lies wholly under them need not be drawn. A picture too
+// large for the map only leaves out what lies outside it.
+class TSnapCoverage
+{
+public:
+    explicit TSnapCoverage(const QSize &ASize)
+        : FBounds(QPoint(0, 0), ASize), FMapped(qint64(ASize.width()) * ASize.height() <= MaxMappedPixels)
+    {
+        if (FMapped)
+            FMap.assign(size_t(ASize.width()) * size_t(ASize.height()), 0);
+    }
+
+    // Whether nothing drawn within ARect (device pixels) could show: it lies
+    // outside the picture or every pixel it touches, and one more around it
+    // for smoothed edges, is covered.
+    bool Covers(const QRectF &ARect) const
+    {
+        const QRect r = ARect.toAlignedRect().adjusted(-1, -1, 1, 1) & FBounds;
+        if (r.isEmpty())
+            return true;
+        if (!FMapped)
+            return false;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (std::memchr(&FMap[size_t(y) * size_t(FBounds.width()) + size_t(r.left())], 0, size_t(r.width())))
+                return false;
+        return true;
+    }
+
+    // Marks the pixels that lie wholly inside ARect: a smoothed fill gives
+    // those its own colour, whatever lay there (a sixty-fourth of a pixel
+    // spared for the rasterizer's fixed point).
+    void Add(const QRectF &ARect)
+    {
+        if (!FMapped || !ARect.isValid())
+            return;
+        constexpr qreal spare = 1.0 / 64;
+        const QRect r = QRect(QPoint(int(std::ceil(ARect.left() + spare)), int(std::ceil(ARect.top() + spare))),
+                              QPoint(int(std::floor(ARect.right() - spare)) - 1,
+                                     int(std::floor(ARect.bottom() - spare)) - 1)) &
+                        FBounds;
+        if (r.isEmpty())
+            return;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memset(&FMap[size_t(y) * size_t(FBounds.width()) + size_t(r.left())], 1, size_t(r.width()));
+    }
+
+private:
+    static constexpr qint64 MaxMappedPixels = 16 * 1024 * 1024;
+    QRect FBounds;
+    bool FMapped;
+    std::vector<unsigned char> FMap;
+};
 
 // Each switch repaints its component: only those that change are switched.
 void SnapSetFlags(TBrimComponent *ACom, bool AVisible)
@@ -592,24 +663,38 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
         return c->itemTransform(content) * QTransform::fromTranslate(origin.x(), origin.y())
                * QTransform::fromScale(k, k);
     };
-    // A picture of the top rows only switches and draws only the components
-    // that reach into them (what one paints lies within its bounds and its
-    // children's, as on screen): a long page costs what the rows hold.
-    const bool rowsOnly = AOptions.MaxHeight > 0 && !withShell;
+    const auto drawn = [&](TBrimComponent *c) {
+        return !SnapIsInvisual(c) && !SnapIsHotSpot(c) && (!c->IsCommentCom() || AOptions.IsIncludeCommentComs);
+    };
+    // Without the shell only the components that can show are switched and
+    // drawn: not those outside the picture (a picture of the top rows of a
+    // long page costs what the rows hold), nor those that opaque components
+    // above them cover wholly (most of a crowded page). What one paints lies
+    // within its bounds and its children's, as on screen.
     QList<TBrimComponent *> reached;
     QList<QTransform> reachedAt;
-    if (rowsOnly)
-        for (TBrimComponent *c : top) {
+    if (!withShell) {
+        TSnapCoverage coverage(image.size());
+        for (qsizetype i = top.size() - 1; i >= 0; --i) {
+            TBrimComponent *c = top.at(i);
+            if (!drawn(c))
+                continue;
             const QTransform at = placed(c);
-            if (at.mapRect(c->boundingRect() | c->childrenBoundingRect()).top() < h) {
-                reached.append(c);
-                reachedAt.append(at);
-            }
+            if (coverage.Covers(at.mapRect(c->boundingRect() | c->childrenBoundingRect())))
+                continue;
+            reached.append(c);
+            reachedAt.append(at);
+            if (at.type() <= QTransform::TxScale)
+                if (const QRectF opaque = SnapOpaqueRect(c); !opaque.isEmpty())
+                    coverage.Add(at.mapRect(opaque));
         }
+        std::reverse(reached.begin(), reached.end());
+        std::reverse(reachedAt.begin(), reachedAt.end());
+    }
     TBrimSnapshotGuard guard;
     guard.KeepWorker(APageWorker);
     guard.KeepCom(root);
-    if (rowsOnly) {
+    if (!withShell) {
         for (TBrimComponent *c : reached)
             SnapForComAndChildren(c, [&guard](TBrimComponent *x) { guard.KeepCom(x); });
     } else {
@@ -643,29 +728,21 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
             c->SetVisible(false);
         SnapSetFlags(c, false);
     };
-    if (rowsOnly) {
+    if (!withShell) {
         for (TBrimComponent *c : reached)
             SnapForComAndChildren(c, forPicture);
     } else {
         SnapForEachCom(root, forPicture);
     }
 
-    const auto drawn = [&](TBrimComponent *c) {
-        return !SnapIsInvisual(c) && !SnapIsHotSpot(c) && (!c->IsCommentCom() || AOptions.IsIncludeCommentComs);
-    };
     if (!withShell) {
-        const QList<TBrimComponent *> &list = rowsOnly ? reached : top;
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            TBrimComponent *c = list.at(i);
-            if (SnapIsInvisual(c) || SnapIsHotSpot(c))
-                continue;
+        for (qsizetype i = 0; i < reached.size(); ++i) {
+            TBrimComponent *c = reached.at(i);
             c->SetIsSelected(false);
             if (c->IsHovered())
                 c->SetIsHovered(false);
-            if (!drawn(c))
-                continue;
             c->SetVisible(true);
-            SnapPaint(painter, c, rowsOnly ? reachedAt.at(i) : placed(c));
+            SnapPaint(painter, c, reachedAt.at(i));
         }
     } else {
         // Each component is drawn through the page area, clipped to it;
