@@ -91,18 +91,22 @@ protected:
         First = W->CurrentPage();
     }
     // Opens the main menu with the mouse and clicks the entry (in the
-    // submenu when one is named).
+    // submenu when one is named). The pointer moves through the menu's
+    // window, as everywhere else in these tests: QTest's move over a widget
+    // warps the real pointer on a display, whose motion and crossing events
+    // reach the open menu at some later point, outside any wait.
     void ClickMainMenu(const QString &AAction, const QString &ASubmenu = QString())
     {
         QMenu *main = Window->Menu(QStringLiteral("Pop_MainHot"));
         brim::test::UserClick(Window->Btn_Brimlake, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([main] { return main->isVisible(); }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([main] { return main->isVisible() && QApplication::activePopupWidget() == main; }, 60000));
         QMenu *menu = main;
         if (!ASubmenu.isEmpty()) {
             QMenu *sub = Window->Menu(ASubmenu);
             const QRect r = main->actionGeometry(sub->menuAction());
             ASSERT_TRUE(r.isValid());
-            QTest::mouseMove(main, r.center());
+            brim::test::UserHover(main, r.center());
             brim::test::UserClick(main, Qt::LeftButton, {}, r.center());
             ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 60000));
             menu = sub;
@@ -111,7 +115,7 @@ protected:
         ASSERT_TRUE(entry->isEnabled()) << AAction.toStdString();
         const QRect r = menu->actionGeometry(entry);
         ASSERT_TRUE(r.isValid());
-        QTest::mouseMove(menu, r.center());
+        brim::test::UserHover(menu, r.center());
         brim::test::UserClick(menu, Qt::LeftButton, {}, r.center());
     }
 
