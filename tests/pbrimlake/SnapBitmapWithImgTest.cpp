@@ -228,10 +228,12 @@ TEST_F(SnapImgTest, TheTopRowsAloneAreTheTopOfTheWholePicture)
     EXPECT_EQ(draws, 2) << "the component below the rows is not drawn";
 }
 
-// What opaque shapes above it cover wholly is not drawn, and the picture is
-// the one without it; what shows beside a shape, through a colour that is
-// not wholly opaque or in a rounded corner is drawn as always.
-TEST_F(SnapImgTest, WhatOpaqueShapesCoverWhollyIsNotDrawnAndNotMissed)
+// In a picture of the top rows (the recent-project thumbnail) what opaque
+// shapes above it cover wholly is not drawn, and the picture is the one
+// without it; what shows beside a shape, through a colour that is not wholly
+// opaque or in a rounded corner is drawn as always. A whole picture draws
+// everything: text may run over a component's sides.
+TEST_F(SnapImgTest, TheTopRowsLeaveOutWhatOpaqueShapesCoverWhollyAndMissNothing)
 {
     // The real shapes, with the probes put back over the real classes.
     RegisterBasicComponents();
@@ -255,9 +257,14 @@ TEST_F(SnapImgTest, WhatOpaqueShapesCoverWhollyIsNotDrawnAndNotMissed)
         ASSERT_NE(ShowPage(MtWeb, QSize(400, 300), QStringList{under} + rest), nullptr);
         int draws = 0;
         TSnapProbeCom::OnDraw = [&draws] { ++draws; };
+        const QImage whole = Snap(o);
+        EXPECT_EQ(draws, 4) << "a whole picture draws every probe";
+        draws = 0;
+        o.MaxHeight = whole.height();
         const QImage all = Snap(o);
         TSnapProbeCom::OnDraw = nullptr;
         EXPECT_EQ(draws, 3) << "the probe under the opaque shape is not drawn, the other three are";
+        EXPECT_EQ(all, whole);
         ASSERT_NE(ShowPage(MtWeb, QSize(400, 300), rest), nullptr);
         const QImage without = Snap(o);
         EXPECT_EQ(all, without) << "the covered probe changes nothing";

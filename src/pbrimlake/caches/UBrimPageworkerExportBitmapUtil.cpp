@@ -666,11 +666,14 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
     const auto drawn = [&](TBrimComponent *c) {
         return !SnapIsInvisual(c) && !SnapIsHotSpot(c) && (!c->IsCommentCom() || AOptions.IsIncludeCommentComs);
     };
-    // Without the shell only the components that can show are switched and
-    // drawn: not those outside the picture (a picture of the top rows of a
-    // long page costs what the rows hold), nor those that opaque components
-    // above them cover wholly (most of a crowded page). What one paints lies
-    // within its bounds and its children's, as on screen.
+    // A picture of the top rows (the recent-project thumbnail) switches and
+    // draws only the components that can show in it: not those outside it
+    // (a long page costs what the rows hold), nor those that opaque
+    // components above them cover wholly (most of a crowded page). It takes
+    // what one paints to lie within its bounds and its children's, as the
+    // view does when it repaints part of the page; text that runs over a
+    // component's sides is not bounded, so other pictures draw everything.
+    const bool rowsOnly = AOptions.MaxHeight > 0 && !withShell;
     QList<TBrimComponent *> reached;
     QList<QTransform> reachedAt;
     if (!withShell) {
@@ -680,11 +683,11 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
             if (!drawn(c))
                 continue;
             const QTransform at = placed(c);
-            if (coverage.Covers(at.mapRect(c->boundingRect() | c->childrenBoundingRect())))
+            if (rowsOnly && coverage.Covers(at.mapRect(c->boundingRect() | c->childrenBoundingRect())))
                 continue;
             reached.append(c);
             reachedAt.append(at);
-            if (at.type() <= QTransform::TxScale)
+            if (rowsOnly && at.type() <= QTransform::TxScale)
                 if (const QRectF opaque = SnapOpaqueRect(c); !opaque.isEmpty())
                     coverage.Add(at.mapRect(opaque));
         }
