@@ -677,7 +677,8 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TBrimPageWorker *APageWorker, const 
     QList<TBrimComponent *> reached;
     QList<QTransform> reachedAt;
     if (!withShell) {
-        TSnapCoverage coverage(image.size());
+        // Only the top rows use the map: a whole export makes none.
+        TSnapCoverage coverage(rowsOnly ? image.size() : QSize());
         for (qsizetype i = top.size() - 1; i >= 0; --i) {
             TBrimComponent *c = top.at(i);
             if (!drawn(c))
