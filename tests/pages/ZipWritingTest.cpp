@@ -452,6 +452,59 @@ TEST_F(ProjectFileTest, DamagedPageEntryIsNamedWhenTheProjectOpens)
     EXPECT_EQ(buffer.data(), damaged);
 }
 
+// A page of an opened file is parsed where its bytes lie: what it reads is
+// what was written, escapes and edits included, and a page that does not
+// parse is named, never handed out empty, and saved as it came.
+TEST_F(ProjectFileTest, APageReadsAsWrittenAndOneThatDoesNotParseIsSavedAsItCame)
+{
+    auto doc = NewWebDocument();
+    TBrimPage *good = doc->AddPage(doc->MainModule(), QStringLiteral("Good"));
+    TBrimPage *broken = doc->AddPage(doc->MainModule(), QStringLiteral("Broken"));
+    const char *text = "a < b & \"c\" \xE2\x82\xAC\nline two";
+    for (int i = 0; i < 50; ++i) {
+        pugi::xml_node c = good->PageDocument()->ControlsData().append_child("control");
+        c.append_attribute("controlID") = QStringLiteral("C%1 & <%1>").arg(i).toUtf8().constData();
+        c.append_child("text").text() = text;
+    }
+    const QByteArray unparsable = "<brimup version=\"5.3\"><controls><control controlID=\"x\"><text>cut here";
+    const QByteArray bytes = WithEntry(WriteFull(*doc), broken->GetPath(), unparsable);
+
+    auto opened = OpenBytes(bytes, omReadWrite, QStringLiteral("Demo"));
+    TBrimAbstractPage *read = opened->FindPageByID(good->ID());
+    ASSERT_NE(read, nullptr);
+    pugi::xml_node controls = read->AbstractPageDocument()->ControlsData();
+    int count = 0;
+    for (pugi::xml_node c = controls.child("control"); c; c = c.next_sibling("control"), ++count) {
+        EXPECT_EQ(QByteArray(c.attribute("controlID").value()), QStringLiteral("C%1 & <%1>").arg(count).toUtf8());
+        EXPECT_STREQ(c.child("text").text().get(), text);
+    }
+    EXPECT_EQ(count, 50);
+    // Edits in the parsed text, shorter and longer than what they replace.
+    controls.first_child().attribute("controlID") = "k";
+    controls.last_child().child("text").text() = "a longer text than the one it replaces, by some way";
+
+    TBrimAbstractPage *unread = opened->FindPageByID(broken->ID());
+    ASSERT_NE(unread, nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            unread->AbstractPageDocument();
+            ADD_FAILURE() << "a page that does not parse was handed out";
+        } catch (const ETalvikError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Broken\""))) << qPrintable(e.Message());
+        }
+    }
+    EXPECT_FALSE(unread->IsLoaded());
+
+    const QByteArray saved = WriteFull(*opened);
+    EXPECT_EQ(Entry(saved, broken->GetPath()), unparsable);
+    auto again = OpenBytes(saved);
+    pugi::xml_node reread = again->FindPageByID(good->ID())->AbstractPageDocument()->ControlsData();
+    EXPECT_STREQ(reread.first_child().attribute("controlID").value(), "k");
+    EXPECT_STREQ(reread.first_child().child("text").text().get(), text);
+    EXPECT_STREQ(reread.last_child().child("text").text().get(), "a longer text than the one it replaces, by some way");
+    EXPECT_STREQ(reread.last_child().attribute("controlID").value(), "C49 & <49>");
+}
+
 // Opened to be looked through, a project keeps its pages compressed: each
 // reads whole when asked for, a save writes the unread ones as the streams
 // they came in, and a damaged page still stops the opening.

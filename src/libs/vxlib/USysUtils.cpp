@@ -50,15 +50,15 @@ void SetError(QString *error, const QString &text)
 
 } // namespace
 
-bool LoadXmlDocument(pugi::xml_document &doc, const QByteArray &data, QString *error)
+namespace {
+
+// The DOCTYPE is parsed only to be refused: it is where entity declarations
+// live, and pugixml never expands any entity but the five predefined ones and
+// character references.
+constexpr unsigned XmlParseFlags = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
+
+bool CheckLoadedXml(pugi::xml_document &doc, const pugi::xml_parse_result &result, QString *error)
 {
-    doc.reset();
-    // The DOCTYPE is parsed only to be refused: it is where entity
-    // declarations live, and pugixml never expands any entity but the five
-    // predefined ones and character references.
-    const unsigned flags = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
-    const pugi::xml_parse_result result =
-        doc.load_buffer(data.constData(), size_t(data.size()), flags, pugi::encoding_auto);
     if (!result) {
         SetError(error, QStringLiteral("XML error at offset %1: %2")
                             .arg(qint64(result.offset))
@@ -81,6 +81,24 @@ bool LoadXmlDocument(pugi::xml_document &doc, const QByteArray &data, QString *e
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool LoadXmlDocument(pugi::xml_document &doc, const QByteArray &data, QString *error)
+{
+    doc.reset();
+    return CheckLoadedXml(doc, doc.load_buffer(data.constData(), size_t(data.size()), XmlParseFlags, pugi::encoding_auto),
+                          error);
+}
+
+bool LoadXmlDocumentInPlace(pugi::xml_document &doc, QByteArray &data, QString *error)
+{
+    doc.reset();
+    // data() copies shared or borrowed bytes first, so only bytes the caller
+    // alone holds are parsed where they lie.
+    return CheckLoadedXml(doc, doc.load_buffer_inplace(data.data(), size_t(data.size()), XmlParseFlags, pugi::encoding_auto),
+                          error);
 }
 
 bool LoadXmlDocumentFromFile(pugi::xml_document &doc, const QString &fileName, QString *error)

@@ -60,6 +60,9 @@ using TDirections = TEnumSet<TDirection>;
 // ever expanded. On failure the document is left empty and `error` (when
 // given) holds a one-line reason.
 bool LoadXmlDocument(pugi::xml_document &doc, const QByteArray &data, QString *error = nullptr);
+// Parses without a copy of the text: data is changed whatever the result and
+// must outlive doc (pugixml's strings point into it).
+bool LoadXmlDocumentInPlace(pugi::xml_document &doc, QByteArray &data, QString *error = nullptr);
 bool LoadXmlDocumentFromFile(pugi::xml_document &doc, const QString &fileName, QString *error = nullptr);
 // UTF-8 with the declaration <?xml version="1.0" encoding="UTF-8"?>.
 QByteArray SaveXmlDocument(const pugi::xml_document &doc);

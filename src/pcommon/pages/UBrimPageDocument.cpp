@@ -29,11 +29,13 @@ void WriteBytes(QIODevice &stream, const QByteArray &bytes)
 
 QString RectNumberText(double v) { return QString::number(v, 'g', 9); }
 
+void RaiseXmlError(const QString &error) { throw EConvertError(QStringLiteral("XML error: ") + error); }
+
 void LoadOrRaise(pugi::xml_document &doc, const QByteArray &bytes)
 {
     QString error;
     if (!LoadXmlDocument(doc, bytes, &error))
-        throw EConvertError(QStringLiteral("XML error: ") + error);
+        RaiseXmlError(error);
 }
 
 } // namespace
@@ -337,7 +339,7 @@ void TBrimControlsParking::Install(TBrimAbstractPageDocument &ADoc, TState &ASta
     auto fresh = std::make_unique<pugi::xml_document>();
     for (pugi::xml_node n = ADoc.FXmlDocument->first_child(); n; n = n.next_sibling())
         fresh->append_copy(n);
-    ADoc.FXmlDocument = std::move(fresh);
+    ADoc.SetXmlDocument(std::move(fresh));
     ADoc.FParked = std::move(parked);
 }
 
@@ -436,8 +438,27 @@ void TBrimAbstractPageDocument::LoadFromBytes(const QByteArray &bytes)
     LoadOrRaise(*doc, bytes);
     if (!doc->document_element())
         throw EConvertError(QStringLiteral("The page data has no root element."));
-    FXmlDocument = std::move(doc);
+    SetXmlDocument(std::move(doc));
     DropParked();
+}
+
+void TBrimAbstractPageDocument::LoadFromOwnBytes(QByteArray bytes)
+{
+    auto doc = std::make_unique<pugi::xml_document>();
+    QString error;
+    if (!LoadXmlDocumentInPlace(*doc, bytes, &error))
+        RaiseXmlError(error);
+    if (!doc->document_element())
+        throw EConvertError(QStringLiteral("The page data has no root element."));
+    SetXmlDocument(std::move(doc), std::move(bytes));
+    DropParked();
+}
+
+void TBrimAbstractPageDocument::SetXmlDocument(std::unique_ptr<pugi::xml_document> ADoc, QByteArray AText)
+{
+    // The old tree may point into the old text: it goes first.
+    FXmlDocument = std::move(ADoc);
+    FXmlText = std::move(AText);
 }
 
 QByteArray TBrimAbstractPageDocument::SaveToBytes() const
@@ -498,7 +519,7 @@ void TBrimPageDocument::CreateNew()
 {
     auto doc = std::make_unique<pugi::xml_document>();
     doc->append_child("brimup").append_child("controls");
-    FXmlDocument = std::move(doc);
+    SetXmlDocument(std::move(doc));
     DropParked();
 }
 
@@ -771,7 +792,7 @@ void TBrimMasterDocument::CreateNew()
 {
     auto doc = std::make_unique<pugi::xml_document>();
     doc->append_child("master").append_child("controls").append_child("control");
-    FXmlDocument = std::move(doc);
+    SetXmlDocument(std::move(doc));
     DropParked();
 }
 

@@ -54,6 +54,10 @@ public:
 
     // Byte-level helpers over LoadFromStream/SaveToStream.
     void LoadFromBytes(const QByteArray &bytes);
+    // As LoadFromBytes, without a copy of the text: the tree is parsed where
+    // the bytes lie and keeps them. The bytes are changed even when the parse
+    // fails, so a caller gives them up only where it can read them again.
+    void LoadFromOwnBytes(QByteArray bytes);
     QByteArray SaveToBytes() const;
 
     // The whole tree: components kept aside are read back first.
@@ -91,6 +95,10 @@ protected:
     pugi::xml_node Root() const { return FXmlDocument->document_element(); }
     pugi::xml_node RawControlsData() const { return Root().child("controls"); }
     void DropParked() { FParked.reset(); }
+    // A tree and the text it was parsed in place from, if any: they go together.
+    void SetXmlDocument(std::unique_ptr<pugi::xml_document> ADoc, QByteArray AText = QByteArray());
+    // Declared before the tree, so that it outlives it.
+    QByteArray FXmlText;
     std::unique_ptr<pugi::xml_document> FXmlDocument;
     friend class TBrimControlsParking;
     struct TParked;

@@ -2,11 +2,14 @@
 
 #include "UBrimAbstractDocument.h"
 #include "UBrimPageText.h"
+#include "UProjectManagerFactory.h"
 #include "libs/vxlib/UGraphicsUtils.h"
 #include "talvik/TalvikLogger.h"
 
 #include <QBuffer>
 #include <QPainter>
+
+#include <typeinfo>
 
 namespace {
 
@@ -104,10 +107,31 @@ void TBrimAbstractPage::LoadPage()
     IDocumentDataStore *store = DataStore();
     const QString path = GetPath();
     if (store && store->IsExist(path)) {
-        const QByteArray bytes = DataStoreRead(*store, path);
+        QByteArray bytes = DataStoreRead(*store, path);
+        // Asked before a parse in place changes the text: only a page with
+        // pictures has image paths to resolve.
+        const bool mayHoldUrl = MayHoldElement(bytes, "URL");
+        // Bytes still as the file holds them are parsed where they lie,
+        // without a copy: the store lets go of them first, and should the
+        // parse fail it keeps the entry as its stream, read again from there.
+        auto *own = typeid(*store) == typeid(TProjectDefaultDocumentDataStore)
+                        ? static_cast<TProjectDefaultDocumentDataStore *>(store)
+                        : nullptr;
+        const TBrimZipStream *kept = own ? own->Stream(path) : nullptr;
         std::unique_ptr<TBrimAbstractPageDocument> doc = CreatePageDocument();
         try {
-            doc->LoadFromBytes(bytes);
+            if (kept) {
+                TBrimZipStream stream = *kept;
+                own->RemoveResource(path);
+                try {
+                    doc->LoadFromOwnBytes(std::move(bytes));
+                } catch (...) {
+                    own->AddBytes(path, QByteArray(), std::move(stream));
+                    throw;
+                }
+            } else {
+                doc->LoadFromBytes(bytes);
+            }
         } catch (const std::exception &e) {
             // The bytes stay in the data store, so the page is saved as it was read.
             const QString message = QStringLiteral("The page \"%1\" can not be read: %2")
@@ -116,11 +140,11 @@ void TBrimAbstractPage::LoadPage()
             throw ETalvikError(message);
         }
         // Only a page that parsed gives up its stored bytes.
-        store->RemoveResource(path);
+        if (!kept)
+            store->RemoveResource(path);
         FAbstractPageDocument = std::move(doc);
         FAbstractPageDocument->SetID(FID);
-        // Only a page with pictures has image paths to resolve.
-        if (TBrimAbstractDocument *d = GetDocument(); d && MayHoldElement(bytes, "URL"))
+        if (TBrimAbstractDocument *d = GetDocument(); d && mayHoldUrl)
             d->ResolvePageImagePaths(this);
         FIsLoaded = true;
     } else {
