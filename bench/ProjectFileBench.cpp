@@ -96,28 +96,33 @@ std::unique_ptr<TBrimDocument> OpenGenerated()
     return doc;
 }
 
+// libzip alone: open the archive, read and inflate every entry.
+qint64 LibzipInflateAll(const QByteArray &bytes, std::vector<char> &chunk)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t *za = zip_open_from_source(src, ZIP_RDONLY, &error);
+    qint64 total = 0;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_file_t *f = zip_fopen_index(za, zip_uint64_t(i), 0);
+        zip_int64_t r;
+        while ((r = zip_fread(f, chunk.data(), chunk.size())) > 0)
+            total += r;
+        zip_fclose(f);
+    }
+    zip_discard(za);
+    zip_error_fini(&error);
+    return total;
+}
+
 void BM_LibzipInflateAll(benchmark::State &state)
 {
     const QByteArray &bytes = GeneratedProject();
     std::vector<char> chunk(1 << 16);
-    for (auto _ : state) {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t *src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-        zip_t *za = zip_open_from_source(src, ZIP_RDONLY, &error);
-        qint64 total = 0;
-        const zip_int64_t n = zip_get_num_entries(za, 0);
-        for (zip_int64_t i = 0; i < n; ++i) {
-            zip_file_t *f = zip_fopen_index(za, zip_uint64_t(i), 0);
-            zip_int64_t r;
-            while ((r = zip_fread(f, chunk.data(), chunk.size())) > 0)
-                total += r;
-            zip_fclose(f);
-        }
-        zip_discard(za);
-        zip_error_fini(&error);
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LibzipInflateAll(bytes, chunk));
 }
 
 void BM_Open(benchmark::State &state)
@@ -128,19 +133,55 @@ void BM_Open(benchmark::State &state)
     }
 }
 
+// Open and parse only: freeing the parsed pages is not timed (the inflate
+// it is compared with frees what it read within its time, a few buffers).
+double OpenAndLoadAllPagesSeconds()
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto doc = OpenGenerated();
+    for (TBrimAbstractPage *page : doc->AllPagesAndMasters())
+        benchmark::DoNotOptimize(page->AbstractPageDocument());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    doc.reset();
+    return seconds;
+}
+
 void BM_OpenAndLoadAllPages(benchmark::State &state)
 {
+    for (auto _ : state)
+        state.SetIterationTime(OpenAndLoadAllPagesSeconds());
+}
+
+// The two side by side: each iteration inflates every entry and opens and
+// parses every page, in turns first, so that both meet the same moment of
+// a shared machine; the counter is the median of the iterations' ratios.
+void BM_OpenAndLoadOverInflate(benchmark::State &state)
+{
+    const QByteArray &bytes = GeneratedProject();
+    std::vector<char> chunk(1 << 16);
+    std::vector<double> ratios;
+    double inflateTotal = 0, openTotal = 0;
     for (auto _ : state) {
-        auto doc = OpenGenerated();
-        for (TBrimAbstractPage *page : doc->AllPagesAndMasters())
-            benchmark::DoNotOptimize(page->AbstractPageDocument());
-        // Open and parse only: freeing the parsed pages is not timed (the
-        // inflate it is compared with frees what it read within its time,
-        // a few buffers).
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
+        double inflate = 0, open = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (ratios.size() % 2 == 0)) {
+                const auto start = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(LibzipInflateAll(bytes, chunk));
+                inflate = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            } else {
+                open = OpenAndLoadAllPagesSeconds();
+            }
+        }
+        state.SetIterationTime(inflate + open);
+        inflateTotal += inflate;
+        openTotal += open;
+        ratios.push_back(open / inflate);
     }
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    state.counters["open_over_inflate"] = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    state.counters["inflate_ms"] = inflateTotal * 1e3 / double(n);
+    state.counters["open_ms"] = openTotal * 1e3 / double(n);
 }
 
 void BM_SaveFull(benchmark::State &state)
@@ -395,7 +436,8 @@ BENCHMARK(BM_BrimtoolInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_BrimtoolRoundtrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LibzipInflateAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenAndLoadAllPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndLoadAllPages)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndLoadOverInflate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_SaveFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveIncrementalOnePage)->Unit(benchmark::kMillisecond);
