@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -60,6 +61,30 @@ void CheckVersion(const QString &AVersion, const QString &AMinAllowVersion, cons
 {
     if (CompareVersion(AVersion, ACurrent) > 0 && CompareVersion(AMinAllowVersion, ACurrent) > 0)
         throw EIngoreInfoError(MsgProjectOpenErrorByHighVersion());
+}
+
+// ReadAttrBool for the index's own per-node flags: the "True" and "False" it
+// writes are answered at once, anything else as ReadAttrBool reads it (a
+// number is tried first there, and the name converted for every call).
+bool NodeFlag(const pugi::xml_node &AElement, const char *AName, bool ADefault)
+{
+    const pugi::xml_attribute a = AElement.attribute(AName);
+    if (!a)
+        return ADefault;
+    if (std::strcmp(a.value(), "True") == 0)
+        return true;
+    if (std::strcmp(a.value(), "False") == 0)
+        return false;
+    return ReadAttrBool(AElement, QString::fromLatin1(AName), ADefault);
+}
+
+// The attribute's text, or what AMake gives when there is none: a random
+// default is drawn only when it is needed.
+template <typename F>
+QString AttrOr(const pugi::xml_node &AElement, const char *AName, F &&AMake)
+{
+    const pugi::xml_attribute a = AElement.attribute(AName);
+    return a ? QString::fromUtf8(a.value()) : AMake();
 }
 
 QString ReadNodeID(const pugi::xml_node &AElement)
@@ -524,25 +549,25 @@ void TBrimMainDataWrapperBase::ReadChildren(const pugi::xml_node &AElement, TBri
         if (name != QLatin1String("page"))
             RaiseUnknownError();
         const QString id = ReadNodeID(child);
-        const bool isFolder = ReadAttrBool(child, QStringLiteral("isfolder"), false);
+        const bool isFolder = NodeFlag(child, "isfolder", false);
         std::unique_ptr<TBrimAbstractNode> node;
         if (isFolder) {
             node = std::make_unique<TBrimModule>(AParent, id);
         } else {
             auto page = std::make_unique<TBrimPage>(AParent, id);
-            const QString code = Attr(child, "code", RandomString(10));
+            const QString code = AttrOr(child, "code", [] { return RandomString(10); });
             page->SetRandomCode(code);
-            page->SetThumbCode(Attr(child, "thumbCode", NewRandomString(code, 10)));
-            if (ReadAttrBool(child, QStringLiteral("isLastOpen"), false))
+            page->SetThumbCode(AttrOr(child, "thumbCode", [&] { return NewRandomString(code, 10); }));
+            if (NodeFlag(child, "isLastOpen", false))
                 page->SetIsLastOpen(true);
             ReportImages(child, page.get(), AImageProc);
             node = std::move(page);
         }
         node->SetTitle(Attr(child, "name").trimmed());
-        node->SetIsExpanded(ReadAttrBool(child, QStringLiteral("expanded"), false));
+        node->SetIsExpanded(NodeFlag(child, "expanded", false));
         node->SetPageStatus(NameToPageStatus(Attr(child, "status")));
         node->SetIsFolder(isFolder);
-        node->SetIsShowNode(ReadAttrBool(child, QStringLiteral("isshownode"), true));
+        node->SetIsShowNode(NodeFlag(child, "isshownode", true));
         if (team)
             ReadTeamAttributes(node.get(), child);
         if (child.child("page"))

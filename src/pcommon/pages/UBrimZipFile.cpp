@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <libdeflate.h>
+#include <memory>
 #include <ctime>
 #include <system_error>
 #include <thread>
@@ -244,6 +246,21 @@ struct TInflated
 TInflated InflateRaw(const QByteArray &AStream, qint64 ASize, quint32 ACrc, char *AOut)
 {
     TInflated result;
+    if (AOut) {
+        // The whole entry into its buffer at once: libdeflate does that, and
+        // its CRC, in well under half of zlib's time.
+        thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> d(
+            libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        if (!d)
+            return result;
+        size_t in = 0, out = 0;
+        const libdeflate_result status = libdeflate_deflate_decompress_ex(
+            d.get(), AStream.constData(), size_t(AStream.size()), AOut, size_t(ASize), &in, &out);
+        result.Whole = status == LIBDEFLATE_SUCCESS && out == size_t(ASize) &&
+                       quint32(libdeflate_crc32(0, AOut, size_t(ASize))) == ACrc;
+        result.Exact = result.Whole && in == size_t(AStream.size());
+        return result;
+    }
     z_stream z;
     std::memset(&z, 0, sizeof z);
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
@@ -252,21 +269,13 @@ TInflated InflateRaw(const QByteArray &AStream, qint64 ASize, quint32 ACrc, char
     z.avail_in = uInt(AStream.size());
     uLong crc = crc32(0, nullptr, 0);
     int status = Z_OK;
-    if (AOut) {
-        z.next_out = reinterpret_cast<Bytef *>(AOut);
-        z.avail_out = uInt(ASize);
-        status = inflate(&z, Z_FINISH);
-        if (status == Z_STREAM_END && z.total_out == uLong(ASize))
-            crc = crc32(crc, reinterpret_cast<const Bytef *>(AOut), uInt(ASize));
-    } else {
-        Bytef chunk[1 << 15];
-        do {
-            z.next_out = chunk;
-            z.avail_out = sizeof chunk;
-            status = inflate(&z, Z_NO_FLUSH);
-            crc = crc32(crc, chunk, uInt(sizeof chunk - z.avail_out));
-        } while (status == Z_OK && z.total_out <= uLong(ASize));
-    }
+    Bytef chunk[1 << 15];
+    do {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        status = inflate(&z, Z_NO_FLUSH);
+        crc = crc32(crc, chunk, uInt(sizeof chunk - z.avail_out));
+    } while (status == Z_OK && z.total_out <= uLong(ASize));
     result.Whole = status == Z_STREAM_END && z.total_out == uLong(ASize) && quint32(crc) == ACrc;
     result.Exact = result.Whole && z.avail_in == 0;
     inflateEnd(&z);
