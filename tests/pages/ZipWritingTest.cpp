@@ -375,6 +375,39 @@ TEST(ZipWriting, EntriesKeptCompressedAreCheckedAtOnceAndInflatedWhenRead)
     EXPECT_THROW(TBrimZipFile::InflateStream(flipped, names.at(0)), ETalvikError);
 }
 
+// Stored data that runs on past the end of its stream still reads as its
+// bytes, but is not handed out as a stream to write again as it is.
+TEST(ZipWriting, AStreamWithBytesAfterItsEndReadsButIsNotKept)
+{
+    const QList<TEntryCase> cases = EntryCases();
+    const TEntryCase &entry = cases.at(0);
+    TBrimZipFile source;
+    source.Open(ArchiveOf(cases, true), false);
+    QList<TBrimZipStream> streams;
+    source.ReadMany({entry.Name}, &streams);
+    ASSERT_EQ(streams.size(), 1);
+    ASSERT_FALSE(streams.at(0).Stream.isEmpty());
+    TBrimZipStream runOn = streams.at(0);
+    runOn.Stream += QByteArray("after the end");
+
+    TBrimZipFile out;
+    out.Open(QByteArray(), true);
+    out.WriteStream(entry.Name, runOn);
+    const QByteArray archive = out.Close();
+    for (const bool keepCompressed : {false, true}) {
+        SCOPED_TRACE(keepCompressed ? "kept compressed" : "inflated");
+        TBrimZipFile read;
+        read.Open(archive, false);
+        ASSERT_EQ(read.RawData(entry.Name), runOn.Stream);
+        QList<TBrimZipStream> got;
+        const QList<QByteArray> bytes = read.ReadMany({entry.Name}, &got, keepCompressed);
+        ASSERT_EQ(bytes.size(), 1);
+        EXPECT_EQ(bytes.at(0), entry.Bytes);
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_TRUE(got.at(0).Stream.isEmpty());
+    }
+}
+
 // An entry handed over as its stream alone is stored as that stream, in a
 // new archive and an edited one, by our writer and by the library; read
 // back before the archive is written it gives its bytes.
